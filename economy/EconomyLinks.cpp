@@ -1,0 +1,10 @@
+#include "economy/EconomyLinks.h"
+
+namespace wobble {
+
+EconomyLinks& Links() {
+    static EconomyLinks links;
+    return links;
+}
+
+}  // namespace wobble

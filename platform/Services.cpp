@@ -1,0 +1,72 @@
+#include "platform/Services.h"
+
+#include "platform/MemoryPreferencesStore.h"
+
+namespace wobble {
+
+namespace {
+
+// Stand-ins used when nothing was installed: nothing is saved, sent or logged.
+class OfflineHttpClient : public HttpClient {
+public:
+    HttpRequestId Get(const HttpRequest&, HttpCallback done) override {
+        pending_.push_back(std::move(done));
+        return ++last_;
+    }
+    void Cancel(HttpRequestId) override {}
+    void Poll() override {
+        auto pending = std::move(pending_);
+        pending_.clear();
+        HttpResponse r;
+        r.error = "no HTTP client installed";
+        for (auto& cb : pending)
+            if (cb) cb(r);
+    }
+    std::size_t InFlight() const override { return pending_.size(); }
+
+private:
+    std::vector<HttpCallback> pending_;
+    HttpRequestId last_ = 0;
+};
+
+class SilentAnalytics : public AnalyticsService {
+public:
+    void CheckAndFixDependencies(std::function<void(bool)> done) override {
+        if (done) done(false);
+    }
+    void LogEvent(const std::string&) override {}
+    void LogEvent(const std::string&, const std::string&, const std::string&) override {}
+};
+
+struct Fallbacks {
+    MemoryPreferencesStore prefs;
+    FrameLoop loop;
+    SystemClock clock;
+    OfflineHttpClient http;
+    SilentAnalytics analytics;
+};
+
+Fallbacks& Fallback() {
+    static Fallbacks f;
+    return f;
+}
+
+ServiceSet& Current() {
+    static ServiceSet set;
+    return set;
+}
+
+}  // namespace
+
+void Services::Install(const ServiceSet& set) { Current() = set; }
+
+PreferencesStore& Services::Prefs() { return Current().prefs ? *Current().prefs : Fallback().prefs; }
+FrameLoop& Services::Loop() { return Current().loop ? *Current().loop : Fallback().loop; }
+DeviceClock& Services::Clock() { return Current().clock ? *Current().clock : Fallback().clock; }
+HttpClient& Services::Http() { return Current().http ? *Current().http : Fallback().http; }
+AnalyticsService& Services::Analytics() {
+    return Current().analytics ? *Current().analytics : Fallback().analytics;
+}
+const AppSettings& Services::Settings() { return Current().settings; }
+
+}  // namespace wobble

@@ -1,0 +1,41 @@
+#pragma once
+// Where game code finds the platform: the store, the frame loop, the clocks, HTTP and analytics.
+// The app installs the real ones at start; tests install fakes. Nothing here owns them.
+#include <string>
+
+#include "platform/AnalyticsService.h"
+#include "platform/DeviceClock.h"
+#include "platform/FrameLoop.h"
+#include "platform/HttpClient.h"
+#include "platform/PreferencesStore.h"
+
+namespace wobble {
+
+struct AppSettings {
+    // Base URL of the game's web service, without a trailing slash.
+    std::string service_url = "http://127.0.0.1:8765";
+    std::string data_dir;
+};
+
+struct ServiceSet {
+    PreferencesStore* prefs = nullptr;
+    FrameLoop* loop = nullptr;
+    DeviceClock* clock = nullptr;
+    HttpClient* http = nullptr;
+    AnalyticsService* analytics = nullptr;
+    AppSettings settings;
+};
+
+class Services {
+public:
+    // Replaces the current set. Missing entries fall back to quiet in-memory stand-ins.
+    static void Install(const ServiceSet& set);
+    static PreferencesStore& Prefs();
+    static FrameLoop& Loop();
+    static DeviceClock& Clock();
+    static HttpClient& Http();
+    static AnalyticsService& Analytics();
+    static const AppSettings& Settings();
+};
+
+}  // namespace wobble

@@ -1,0 +1,7 @@
+#pragma once
+#include <string>
+
+namespace wobble::test {
+// A new empty folder under the system temp folder, unique to this process and call.
+std::string MakeTempDir(const std::string& label);
+}  // namespace wobble::test
