@@ -1,1 +1,143 @@
-int main() { return 0; }
+// wobble-roo: parses the command line, builds the platform services and runs the frame loop.
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include "app/AppOptions.h"
+#include "app/Boot.h"
+#include "platform/AnalyticsService.h"
+#include "platform/CurlHttpClient.h"
+#include "platform/DesktopWindow.h"
+#include "platform/Log.h"
+#include "platform/MemoryPreferencesStore.h"
+#include "platform/PreferencesSeed.h"
+#include "platform/Services.h"
+#include "platform/SqlitePreferencesStore.h"
+
+using namespace wobble;
+
+namespace {
+
+std::string DefaultDataDir() {
+    // SDL's per-user folder, without starting SDL's video just for this.
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    std::filesystem::path base = xdg && *xdg ? std::filesystem::path(xdg)
+                                 : home ? std::filesystem::path(home) / ".local" / "share"
+                                        : std::filesystem::temp_directory_path();
+    return (base / "WobbleRoo" / "wobble-roo").string();
+}
+
+bool ReadFile(const std::string& path, std::string* out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    *out = ss.str();
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    auto parsed = ParseAppOptions(argc, argv, &error);
+    if (!parsed) {
+        std::fprintf(stderr, "wobble-roo: %s\n%s", error.c_str(), AppUsage().c_str());
+        return 2;
+    }
+    AppOptions options = *parsed;
+    if (options.help) {
+        std::printf("%s", AppUsage().c_str());
+        return 0;
+    }
+    if (options.headless && options.fixed_dt_sec == 0) options.fixed_dt_sec = 1.0 / 60;
+
+    const std::string data_dir = options.data_dir.empty() ? DefaultDataDir() : options.data_dir;
+    std::error_code ec;
+    std::filesystem::create_directories(data_dir, ec);
+    if (ec) std::fprintf(stderr, "wobble-roo: cannot create the data folder %s: %s\n", data_dir.c_str(), ec.message().c_str());
+    Log::Open((std::filesystem::path(data_dir) / "wobble.log").string());
+    Log::Info("app", "starting; data folder " + data_dir);
+
+    // The store: the SQLite file, or memory only when the folder cannot hold one.
+    std::unique_ptr<PreferencesStore> store = SqlitePreferencesStore::Open(data_dir, &error);
+    if (!store) {
+        Log::Error("prefs", "cannot keep a save file (" + error + "); this run saves nothing");
+        store = std::make_unique<MemoryPreferencesStore>();
+    }
+    if (!options.seed_file.empty()) {
+        std::string text;
+        if (!ReadFile(options.seed_file, &text)) {
+            std::fprintf(stderr, "wobble-roo: cannot read the seed file %s\n", options.seed_file.c_str());
+            return 2;
+        }
+        std::string seed_error;
+        if (!ApplyPreferencesSeed(text, *store, &seed_error)) {
+            std::fprintf(stderr, "wobble-roo: seed file %s: %s\n", options.seed_file.c_str(), seed_error.c_str());
+            return 2;
+        }
+        if (!seed_error.empty()) Log::Warn("seed", seed_error);
+    }
+
+    SystemClock clock;
+    FrameLoop loop;
+    CurlHttpClient http;
+    JsonlAnalyticsService analytics((std::filesystem::path(data_dir) / "analytics.jsonl").string(), loop, clock);
+    ServiceSet set;
+    set.prefs = store.get();
+    set.loop = &loop;
+    set.clock = &clock;
+    set.http = &http;
+    set.analytics = &analytics;
+    set.settings.service_url = options.service_url;
+    set.settings.data_dir = data_dir;
+    Services::Install(set);
+
+    WindowOptions window_options;
+    window_options.headless = options.headless;
+    const std::string assets = FindAssetsDir();
+    if (!assets.empty()) window_options.font_path = assets + "/fonts/NotoSans-Bold.ttf";
+    auto window = DesktopWindow::Open(window_options, &error);
+    if (!window) {
+        std::fprintf(stderr, "wobble-roo: %s\n", error.c_str());
+        return 1;
+    }
+
+    Boot boot;
+    boot.Start();
+
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    auto last = start;
+    for (long frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
+        if (!window->PumpEvents(loop)) break;
+        const auto now = Clock::now();
+        if (window->TakeResumed()) last = now;  // the time in the background is not a frame
+        const double measured = std::chrono::duration<double>(now - last).count();
+        last = now;
+        http.Poll();
+        loop.Step(options.fixed_dt_sec > 0 ? options.fixed_dt_sec : measured);
+        window->DrawTextLines(boot.DebugLines());
+        for (const auto& shot : options.screenshots) {
+            if (shot.frame != frame) continue;
+            if (!window->SaveScreenshot(shot.path, &error)) Log::Error("app", "screenshot " + shot.path + " failed: " + error);
+        }
+        if (options.headless && !options.fast) {
+            // Headless frames keep real time, like a phone at 60 frames a second, so the game clock
+            // and the server agree.
+            std::this_thread::sleep_until(start + std::chrono::duration<double>((frame + 1) * options.fixed_dt_sec));
+        } else if (!options.headless && options.fixed_dt_sec == 0) {
+            std::this_thread::sleep_until(now + std::chrono::microseconds(16000));
+        }
+    }
+    Log::Info("app", "stopped after " + std::to_string(loop.FrameCount()) + " frames");
+    boot.Stop();
+    Services::Install(ServiceSet{});
+    Log::Close();
+    return 0;
+}

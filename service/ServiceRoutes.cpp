@@ -2,8 +2,25 @@
 
 #include <httplib.h>
 
+#include <chrono>
+#include <nlohmann/json.hpp>
+
 namespace wobble::service {
 
-void MountRoutes(httplib::Server&, const ServiceOptions&) {}
+std::int64_t SystemNowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+void MountRoutes(httplib::Server& server, const ServiceOptions& options) {
+    auto now_ms = options.now_ms ? options.now_ms : std::function<std::int64_t()>(&SystemNowMs);
+    // The game adds a "dummy" query value to defeat caches on the way; it carries nothing, so it is ignored.
+    server.Get(R"(/server/timestamp\.php)", [now_ms](const httplib::Request&, httplib::Response& response) {
+        const nlohmann::json body = {{"Result", {{"Timestamp", now_ms()}}}};
+        // A cached time is a wrong time.
+        response.set_header("Cache-Control", "no-store");
+        response.set_content(body.dump(), "application/json");
+    });
+}
 
 }  // namespace wobble::service

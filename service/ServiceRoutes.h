@@ -1,13 +1,23 @@
 #pragma once
 // The routes of wobble-service, mountable on any httplib server (the real one and the tests').
+#include <cstdint>
+#include <functional>
+
 namespace httplib {
 class Server;
 }
 
 namespace wobble::service {
 
-struct ServiceOptions {};
+struct ServiceOptions {
+    // Milliseconds since 1970-01-01 UTC for the time endpoint; empty means the system clock.
+    std::function<std::int64_t()> now_ms;
+};
 
+// Adds GET /server/timestamp.php; any path not mounted here answers 404.
 void MountRoutes(httplib::Server& server, const ServiceOptions& options);
+
+// Milliseconds since 1970-01-01 UTC from the system clock.
+std::int64_t SystemNowMs();
 
 }  // namespace wobble::service

@@ -1,1 +1,156 @@
-int main() { return 0; }
+// wobble-service: the game's small web service. Serves until SIGINT or SIGTERM.
+#include <httplib.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <charconv>
+#include <chrono>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "service/ServiceRoutes.h"
+
+namespace {
+
+struct Flags {
+    int port = 8765;
+    std::string bind = "127.0.0.1";
+    std::string cert_path;
+    std::string key_path;
+    bool help = false;
+};
+
+void PrintUsage(std::ostream& out) {
+    out << "usage: wobble-service [--port N] [--bind ADDR] [--cert FILE --key FILE]\n"
+           "  --port N     port to listen on (default 8765; 0 picks a free one)\n"
+           "  --bind ADDR  address to listen on (default 127.0.0.1)\n"
+           "  --cert FILE  PEM certificate chain; with --key, serves HTTPS\n"
+           "  --key FILE   PEM private key for --cert\n"
+           "  --help       this text\n";
+}
+
+// Fills flags from the command line; returns why it could not, or an empty string.
+std::string ParseFlags(int argc, char** argv, Flags& flags) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            flags.help = true;
+            continue;
+        }
+        if (arg != "--port" && arg != "--bind" && arg != "--cert" && arg != "--key") {
+            return "unknown option " + std::string(arg);
+        }
+        if (i + 1 >= argc) return std::string(arg) + " needs a value";
+        const std::string_view value = argv[++i];
+        if (arg == "--port") {
+            int port = -1;
+            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), port);
+            if (ec != std::errc{} || end != value.data() + value.size() || port < 0 || port > 65535) {
+                return "--port wants a number from 0 to 65535, not \"" + std::string(value) + "\"";
+            }
+            flags.port = port;
+        } else if (arg == "--bind") {
+            flags.bind = value;
+        } else if (arg == "--cert") {
+            flags.cert_path = value;
+        } else {
+            flags.key_path = value;
+        }
+    }
+    if (flags.cert_path.empty() != flags.key_path.empty()) {
+        return "--cert and --key go together: HTTPS needs both the certificate and its key";
+    }
+    return {};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Flags flags;
+    if (const std::string error = ParseFlags(argc, argv, flags); !error.empty()) {
+        std::cerr << "wobble-service: " << error << "\n";
+        PrintUsage(std::cerr);
+        return 2;
+    }
+    if (flags.help) {
+        PrintUsage(std::cout);
+        return 0;
+    }
+
+    // The main thread takes SIGINT and SIGTERM with sigwait; every thread started below inherits the block,
+    // so no handler ever runs in the middle of httplib.
+    sigset_t stop_signals;
+    sigemptyset(&stop_signals);
+    sigaddset(&stop_signals, SIGINT);
+    sigaddset(&stop_signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+
+    const bool tls = !flags.cert_path.empty();
+    std::unique_ptr<httplib::Server> server;
+    if (tls) {
+        auto ssl = std::make_unique<httplib::SSLServer>(flags.cert_path.c_str(), flags.key_path.c_str());
+        if (!ssl->is_valid()) {
+            std::cerr << "wobble-service: cannot load the certificate " << flags.cert_path << " with the key "
+                      << flags.key_path << "\n";
+            return 1;
+        }
+        server = std::move(ssl);
+    } else {
+        server = std::make_unique<httplib::Server>();
+    }
+    // The query is left out: it is the client's business and may carry tokens.
+    server->set_logger([](const httplib::Request& request, const httplib::Response& response) {
+        std::cerr << "wobble-service: " << request.remote_addr << " " << request.method << " " << request.path
+                  << " " << response.status << "\n";
+    });
+    wobble::service::MountRoutes(*server, {});
+
+    int port = flags.port;
+    if (port == 0) {
+        port = server->bind_to_any_port(flags.bind);
+    } else if (!server->bind_to_port(flags.bind, port)) {
+        port = -1;
+    }
+    if (port <= 0) {
+        std::cerr << "wobble-service: cannot listen on " << flags.bind << ":" << flags.port << "\n";
+        return 1;
+    }
+
+    std::atomic<bool> stopping{false};
+    std::atomic<bool> loop_ended{false};
+    std::thread loop([&] {
+        server->listen_after_bind();
+        loop_ended = true;
+        // Wakes the sigwait below when the loop dies on its own.
+        if (!stopping) kill(getpid(), SIGTERM);
+    });
+    // stop() does nothing before the accept loop runs, so the signal wait starts only after it does.
+    while (!server->is_running() && !loop_ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (loop_ended && !server->is_running()) {
+        loop.join();
+        std::cerr << "wobble-service: the accept loop did not start on " << flags.bind << ":" << port << "\n";
+        return 1;
+    }
+
+    const bool ipv6 = flags.bind.find(':') != std::string::npos;
+    std::cout << "wobble-service listening on " << (tls ? "https" : "http") << "://"
+              << (ipv6 ? "[" + flags.bind + "]" : flags.bind) << ":" << port << std::endl;
+
+    int signal_number = 0;
+    sigwait(&stop_signals, &signal_number);
+    const bool failed = loop_ended && !stopping;
+    stopping = true;
+    server->stop();
+    loop.join();
+    if (failed) {
+        std::cerr << "wobble-service: the accept loop ended unexpectedly\n";
+        return 1;
+    }
+    std::cerr << "wobble-service: stopped by " << (signal_number == SIGINT ? "SIGINT" : "SIGTERM") << "\n";
+    return 0;
+}

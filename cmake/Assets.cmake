@@ -1,0 +1,23 @@
+# The build's assets folder: the repo's assets plus the fonts from the distribution's packages.
+set(WOBBLE_ASSETS_OUT ${CMAKE_BINARY_DIR}/assets)
+file(MAKE_DIRECTORY ${WOBBLE_ASSETS_OUT}/fonts)
+
+set(WOBBLE_FONT_FILES
+  /usr/share/fonts/truetype/noto/NotoSans-Regular.ttf
+  /usr/share/fonts/truetype/noto/NotoSans-Bold.ttf)
+foreach(font IN LISTS WOBBLE_FONT_FILES)
+  if(NOT EXISTS ${font})
+    message(FATAL_ERROR "Missing font ${font}: install fonts-noto-core (scripts/play and scripts/test do)")
+  endif()
+endforeach()
+file(COPY ${WOBBLE_FONT_FILES} DESTINATION ${WOBBLE_ASSETS_OUT}/fonts)
+
+file(GLOB_RECURSE asset_files CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/assets ${CMAKE_SOURCE_DIR}/assets/*)
+set(asset_outputs)
+foreach(rel IN LISTS asset_files)
+  add_custom_command(OUTPUT ${WOBBLE_ASSETS_OUT}/${rel}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/assets/${rel} ${WOBBLE_ASSETS_OUT}/${rel}
+    DEPENDS ${CMAKE_SOURCE_DIR}/assets/${rel})
+  list(APPEND asset_outputs ${WOBBLE_ASSETS_OUT}/${rel})
+endforeach()
+add_custom_target(wobble_assets ALL DEPENDS ${asset_outputs})

@@ -1,0 +1,79 @@
+#pragma once
+// The wallet: gold, gems and keys, saved on every change, with the animated gold counter.
+#include "economy/EconomyLinks.h"
+#include "platform/Event.h"
+
+namespace wobble {
+
+class GoldManager {
+public:
+    // The one wallet, created on first use.
+    static GoldManager& GetInstance();
+    // Drops the wallet and its subscriptions (used when the platform is replaced, e.g. between tests).
+    static void DestroyInstance();
+
+    // Balance, loaded on first read. Writes closer than 0.000001 to the balance are ignored; the
+    // balance never goes below 0.
+    double Gold();
+    void SetGold(double value);
+    bool CanPay(double pay);
+    // Takes pay when the balance covers it; otherwise changes nothing and answers false.
+    bool Pay(double pay);
+
+    int Key();
+    // A rise counts towards the keys-earned achievement; never below 0.
+    void SetKey(int value);
+    // Change of the key count at the last write that changed it.
+    int GotKeys() const { return gotKeys; }
+    int Gem();
+    void SetGem(int value);
+
+    void Load();
+    void Save();
+    void LoadKey();
+    void SaveKey();
+    void LoadGem();
+    void SaveGem();
+    // Forgets the cached values and reloads them all, then raises every change event.
+    void Reload();
+
+    // Keys returned for escape level n: n(n+1)/2 + 2n.
+    static int GetReturnKey(int n);
+    // Escape keys for a star count, with the key-bonus super upgrade applied.
+    static int GetTotalKey2(int star);
+    static int GetTotalKey();
+
+    void SetCanPile(CanPile* pile);
+    void UpdateCanBG();
+    // Refreshes the main screen's gold group, animating up from the previous balance.
+    void UpdateGold();
+    void DisplayGold(double value);
+    // The figure the counter shows right now.
+    double GoldDetail() const { return gold_detail; }
+
+    Event<> OnChange;
+    Event<> OnChangeKey;
+    Event<> OnChangeGem;
+
+    static constexpr double kCounterSeconds = 1.0;
+
+private:
+    GoldManager();
+    void StopCounter();
+
+    double gold = -1;
+    double gold_prev = 0;
+    int key = -1;
+    int gem = -1;
+    int gotKeys = 0;
+    double prev_value = 0;
+    double gold_detail = 0;
+    CanPile* mc_can_pile = nullptr;
+    // The running counter animation: a per-frame update and its progress.
+    ScopedConnection tw;
+    double tw_from = 0, tw_to = 0, tw_elapsed = 0;
+    ScopedConnection on_reset_;
+    ScopedConnection on_upgrade_change_;
+};
+
+}  // namespace wobble

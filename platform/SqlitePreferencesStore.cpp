@@ -1,0 +1,437 @@
+#include "platform/SqlitePreferencesStore.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "platform/Log.h"
+
+namespace wobble {
+
+namespace {
+
+constexpr const char* kArea = "prefs";
+// Long enough to ride out another connection's commit, short enough not to freeze a frame for long.
+constexpr int kBusyTimeoutMs = 250;
+
+constexpr const char* kCreateTable = "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL, value)";
+constexpr const char* kUpsert =
+    "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
+    "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value";
+
+std::string ErrorText(sqlite3* db, int rc) {
+    const char* msg = db ? sqlite3_errmsg(db) : nullptr;
+    return msg && *msg ? msg : sqlite3_errstr(rc);
+}
+
+// Busy, locked and out-of-memory say nothing about the file itself, so it must not be moved aside.
+bool IsTransient(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_NOMEM;
+}
+
+std::string UtcStamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+    return stamp;
+}
+
+bool Exists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found;
+}
+
+// Renames the file and its -wal/-shm beside it; SQLite would otherwise replay a stale WAL into the new
+// file or overwrite it. Answers the new name of the main file, or "" with the reason.
+std::string MoveAside(const std::string& path, std::string* reason) {
+    const std::string stem = path + ".corrupt-" + UtcStamp();
+    std::string target = stem;
+    for (int n = 1; Exists(target) || Exists(target + "-wal") || Exists(target + "-shm"); ++n) {
+        target = stem + "-" + std::to_string(n);
+    }
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        const std::string from = path + suffix;
+        if (*suffix && !Exists(from)) continue;
+        std::error_code ec;
+        std::filesystem::rename(from, target + suffix, ec);
+        if (ec) {
+            *reason = "cannot move " + from + " aside: " + ec.message();
+            return "";
+        }
+    }
+    return target;
+}
+
+}  // namespace
+
+void SqlitePreferencesStore::DbCloser::operator()(sqlite3* db) const {
+    sqlite3_close_v2(db);
+}
+void SqlitePreferencesStore::StmtFinalizer::operator()(sqlite3_stmt* stmt) const {
+    sqlite3_finalize(stmt);
+}
+
+struct SqlitePreferencesStore::Attempt {
+    enum class Outcome { Ok, Unusable, Failed };
+    Outcome outcome = Outcome::Failed;
+    std::string reason;
+    DbPtr db;
+    StmtPtr upsert;
+    StmtPtr delete_one;
+    StmtPtr delete_all;
+    ValueMap values;
+};
+
+namespace {
+
+// One statement that answers a single text value, e.g. a PRAGMA.
+int QueryText(sqlite3* db, const char* sql, std::string* out) {
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    rc = sqlite3_step(raw);
+    if (rc == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
+        *out = text ? text : "";
+        rc = SQLITE_OK;
+    } else if (rc == SQLITE_DONE) {
+        out->clear();
+        rc = SQLITE_OK;
+    }
+    sqlite3_finalize(raw);
+    return rc;
+}
+
+struct Column {
+    const char* name;
+    const char* type;
+    int not_null;
+    int pk;
+};
+constexpr Column kColumns[] = {{"key", "TEXT", 0, 1}, {"kind", "TEXT", 1, 0}, {"value", "", 0, 0}};
+
+// Answers SQLITE_OK and sets `matches`, or the error that stopped the check.
+int CheckSchema(sqlite3* db, bool* has_table, bool* other_tables, bool* matches) {
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(db, "SELECT name FROM sqlite_schema WHERE type = 'table'", -1, &raw, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    *has_table = *other_tables = false;
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
+        (name && std::string(name) == "prefs" ? *has_table : *other_tables) = true;
+    }
+    sqlite3_finalize(raw);
+    if (rc != SQLITE_DONE) return rc;
+    *matches = false;
+    if (!*has_table) return SQLITE_OK;
+
+    rc = sqlite3_prepare_v2(db, "PRAGMA table_info(prefs)", -1, &raw, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    std::size_t n = 0;
+    bool same = true;
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+        if (n >= std::size(kColumns)) {
+            same = false;
+            ++n;
+            continue;
+        }
+        const Column& want = kColumns[n++];
+        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(raw, 1));
+        const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(raw, 2));
+        same = same && name && type && std::string(name) == want.name && std::string(type) == want.type &&
+               sqlite3_column_int(raw, 3) == want.not_null && sqlite3_column_int(raw, 5) == want.pk;
+    }
+    sqlite3_finalize(raw);
+    if (rc != SQLITE_DONE) return rc;
+    *matches = same && n == std::size(kColumns);
+    return SQLITE_OK;
+}
+
+// Decodes every row into `out`; a row it cannot decode makes the whole file unusable, as guessing could
+// hand the game a wrong balance.
+int LoadRows(sqlite3* db, std::unordered_map<std::string, SqlitePreferencesStore::Value>* out,
+             std::string* bad_row) {
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(db, "SELECT key, kind, value FROM prefs", -1, &raw, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+        if (sqlite3_column_type(raw, 0) != SQLITE_TEXT) {
+            *bad_row = "a row has no text key";
+            break;
+        }
+        std::string key(reinterpret_cast<const char*>(sqlite3_column_text(raw, 0)),
+                        static_cast<std::size_t>(sqlite3_column_bytes(raw, 0)));
+        const auto* kind_text = reinterpret_cast<const char*>(sqlite3_column_text(raw, 1));
+        const std::string kind = kind_text ? kind_text : "";
+        const int type = sqlite3_column_type(raw, 2);
+        if (kind == "int" && type == SQLITE_INTEGER) {
+            const sqlite3_int64 v = sqlite3_column_int64(raw, 2);
+            if (v < INT_MIN || v > INT_MAX) {
+                *bad_row = "key \"" + key + "\" holds an int out of range";
+                break;
+            }
+            (*out)[std::move(key)] = static_cast<int>(v);
+        } else if (kind == "float" && (type == SQLITE_FLOAT || type == SQLITE_NULL)) {
+            const double v = type == SQLITE_NULL ? NAN : sqlite3_column_double(raw, 2);
+            if (std::isfinite(v) && std::fabs(v) > FLT_MAX) {
+                *bad_row = "key \"" + key + "\" holds a float out of range";
+                break;
+            }
+            (*out)[std::move(key)] = static_cast<float>(v);
+        } else if (kind == "string" && type == SQLITE_TEXT) {
+            (*out)[std::move(key)] = std::string(reinterpret_cast<const char*>(sqlite3_column_text(raw, 2)),
+                                                 static_cast<std::size_t>(sqlite3_column_bytes(raw, 2)));
+        } else {
+            *bad_row = "key \"" + key + "\" has kind \"" + kind + "\" with a value it cannot hold";
+            break;
+        }
+    }
+    sqlite3_finalize(raw);
+    if (!bad_row->empty()) return SQLITE_OK;
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+}  // namespace
+
+// Checks come before switching to WAL so that a foreign file is moved aside exactly as it was found.
+SqlitePreferencesStore::Attempt SqlitePreferencesStore::TryOpen(const std::string& path, bool existing) {
+    using Outcome = Attempt::Outcome;
+    Attempt a;
+    auto fail = [&](int rc, const std::string& what) {
+        a.outcome = existing && !IsTransient(rc) ? Outcome::Unusable : Outcome::Failed;
+        a.reason = what;
+        a.upsert.reset();
+        a.delete_one.reset();
+        a.delete_all.reset();
+        a.db.reset();
+        return std::move(a);
+    };
+
+    sqlite3* raw = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | (existing ? 0 : SQLITE_OPEN_CREATE);
+    int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
+    a.db.reset(raw);
+    if (rc != SQLITE_OK) return fail(rc, "cannot open: " + ErrorText(raw, rc));
+    sqlite3* const db = raw;
+    // Closing a file that fails the checks must not checkpoint its WAL into it.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    if (sqlite3_db_readonly(db, "main") == 1) return fail(SQLITE_READONLY, "the file is read-only");
+
+    std::string text;
+    rc = QueryText(db, "PRAGMA integrity_check(1)", &text);
+    if (rc != SQLITE_OK) return fail(rc, ErrorText(db, rc));
+    if (text != "ok") {
+        std::replace(text.begin(), text.end(), '\n', ' ');  // one log line per event
+        return fail(SQLITE_CORRUPT, "integrity check failed: " + text);
+    }
+
+    bool has_table = false, other_tables = false, matches = false;
+    rc = CheckSchema(db, &has_table, &other_tables, &matches);
+    if (rc != SQLITE_OK) return fail(rc, ErrorText(db, rc));
+    if (has_table && !matches) return fail(SQLITE_CORRUPT, "table prefs has other columns");
+    if (!has_table && other_tables) return fail(SQLITE_CORRUPT, "the database has no table prefs");
+
+    if (has_table) {
+        std::string bad_row;
+        rc = LoadRows(db, &a.values, &bad_row);
+        if (rc != SQLITE_OK) return fail(rc, ErrorText(db, rc));
+        if (!bad_row.empty()) return fail(SQLITE_CORRUPT, bad_row);
+    }
+
+    rc = QueryText(db, "PRAGMA journal_mode = WAL", &text);
+    if (rc != SQLITE_OK) return fail(rc, "cannot use WAL: " + ErrorText(db, rc));
+    if (text != "wal") return fail(SQLITE_CANTOPEN, "cannot use WAL (journal mode stays " + text + ")");
+    // Each commit syncs the WAL: a returned set survives power loss, not just a killed process. The WAL
+    // is checkpointed every ~100 pages and trimmed so a phone keeps a small file.
+    for (const char* pragma : {"PRAGMA synchronous = FULL", "PRAGMA wal_autocheckpoint = 100",
+                               "PRAGMA journal_size_limit = 524288"}) {
+        rc = sqlite3_exec(db, pragma, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) return fail(rc, std::string(pragma) + ": " + ErrorText(db, rc));
+    }
+    if (!has_table) {
+        rc = sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) return fail(rc, "cannot create table prefs: " + ErrorText(db, rc));
+    }
+
+    const std::pair<StmtPtr*, const char*> statements[] = {
+        {&a.upsert, kUpsert},
+        {&a.delete_one, "DELETE FROM prefs WHERE key = ?1"},
+        {&a.delete_all, "DELETE FROM prefs"}};
+    for (const auto& [slot, sql] : statements) {
+        sqlite3_stmt* stmt = nullptr;
+        rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+        slot->reset(stmt);
+        if (rc != SQLITE_OK) return fail(rc, "cannot prepare statements: " + ErrorText(db, rc));
+    }
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    a.outcome = Outcome::Ok;
+    return a;
+}
+
+std::unique_ptr<SqlitePreferencesStore> SqlitePreferencesStore::Open(const std::string& data_dir,
+                                                                     std::string* error) {
+    using Outcome = Attempt::Outcome;
+    auto give_up = [&](const std::string& reason) {
+        Log::Error(kArea, reason);
+        if (error) *error = reason;
+        return nullptr;
+    };
+
+    std::error_code ec;
+    std::filesystem::create_directories(data_dir, ec);
+    if (ec) return give_up("cannot create the data folder " + data_dir + ": " + ec.message());
+    const std::string path = (std::filesystem::path(data_dir) / kFileName).string();
+
+    Attempt a = TryOpen(path, Exists(path));
+    if (a.outcome == Outcome::Unusable) {
+        std::string reason;
+        const std::string moved = MoveAside(path, &reason);
+        if (moved.empty()) return give_up(path + " is unusable (" + a.reason + ") and " + reason);
+        Log::Error(kArea, path + " is unusable (" + a.reason + "); moved aside to " + moved +
+                              " and starting with an empty store");
+        a = TryOpen(path, false);
+    }
+    if (a.outcome != Outcome::Ok) return give_up("cannot open " + path + ": " + a.reason);
+
+    std::unique_ptr<SqlitePreferencesStore> store(new SqlitePreferencesStore());
+    store->path_ = path;
+    store->db_ = std::move(a.db);
+    store->upsert_ = std::move(a.upsert);
+    store->delete_one_ = std::move(a.delete_one);
+    store->delete_all_ = std::move(a.delete_all);
+    store->values_ = std::move(a.values);
+    return store;
+}
+
+SqlitePreferencesStore::~SqlitePreferencesStore() {
+    if (failed_writes_ == 0) return;
+    Flush();
+    if (failed_writes_ > 0) {
+        Log::Error(kArea, "closing with changes that could not be saved; the file keeps older values");
+    }
+}
+
+template <typename T>
+T SqlitePreferencesStore::Get(const std::string& key, const T& fallback) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return fallback;
+    if (const T* v = std::get_if<T>(&it->second)) return *v;
+    return fallback;
+}
+
+int SqlitePreferencesStore::GetInt(const std::string& key, int fallback) const {
+    return Get<int>(key, fallback);
+}
+float SqlitePreferencesStore::GetFloat(const std::string& key, float fallback) const {
+    return Get<float>(key, fallback);
+}
+std::string SqlitePreferencesStore::GetString(const std::string& key, const std::string& fallback) const {
+    return Get<std::string>(key, fallback);
+}
+bool SqlitePreferencesStore::HasKey(const std::string& key) const {
+    return values_.count(key) > 0;
+}
+
+int SqlitePreferencesStore::Run(sqlite3_stmt* stmt) {
+    int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    return rc;
+}
+
+// Binds without copying: the key and text outlive the step.
+int SqlitePreferencesStore::Upsert(const std::string& key, const Value& value) {
+    sqlite3_stmt* stmt = upsert_.get();
+    sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    if (const int* i = std::get_if<int>(&value)) {
+        sqlite3_bind_text(stmt, 2, "int", 3, SQLITE_STATIC);
+        sqlite3_bind_int(stmt, 3, *i);
+    } else if (const float* f = std::get_if<float>(&value)) {
+        sqlite3_bind_text(stmt, 2, "float", 5, SQLITE_STATIC);
+        if (std::isnan(*f)) {
+            sqlite3_bind_null(stmt, 3);
+        } else {
+            sqlite3_bind_double(stmt, 3, *f);
+        }
+    } else {
+        const std::string& s = std::get<std::string>(value);
+        sqlite3_bind_text(stmt, 2, "string", 6, SQLITE_STATIC);
+        sqlite3_bind_text64(stmt, 3, s.data(), s.size(), SQLITE_STATIC, SQLITE_UTF8);
+    }
+    return Run(stmt);
+}
+
+// Logs the first failure only: while the disk stays full every write fails the same way.
+void SqlitePreferencesStore::NoteFailure(const char* what, const std::string& key, int rc) {
+    if (failed_writes_++ == 0) {
+        Log::Error(kArea, std::string("cannot ") + what + (key.empty() ? "" : " \"" + key + "\"") + ": " +
+                              ErrorText(db_.get(), rc) +
+                              "; the game keeps the value and saves again on Flush");
+    }
+}
+
+void SqlitePreferencesStore::SetInt(const std::string& key, int value) {
+    Value& slot = values_[key];
+    slot = value;
+    if (const int rc = Upsert(key, slot); rc != SQLITE_OK) NoteFailure("save", key, rc);
+}
+
+void SqlitePreferencesStore::SetFloat(const std::string& key, float value) {
+    Value& slot = values_[key];
+    slot = value;
+    if (const int rc = Upsert(key, slot); rc != SQLITE_OK) NoteFailure("save", key, rc);
+}
+
+void SqlitePreferencesStore::SetString(const std::string& key, const std::string& value) {
+    Value& slot = values_[key];
+    if (std::string* s = std::get_if<std::string>(&slot)) {
+        s->assign(value);  // reuses the buffer the old text had
+    } else {
+        slot = value;
+    }
+    if (const int rc = Upsert(key, slot); rc != SQLITE_OK) NoteFailure("save", key, rc);
+}
+
+void SqlitePreferencesStore::DeleteKey(const std::string& key) {
+    if (values_.erase(key) == 0) return;  // not in memory means not in the file, or Resync removes it
+    sqlite3_bind_text(delete_one_.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    if (const int rc = Run(delete_one_.get()); rc != SQLITE_OK) NoteFailure("delete", key, rc);
+}
+
+void SqlitePreferencesStore::DeleteAll() {
+    values_.clear();
+    if (const int rc = Run(delete_all_.get()); rc != SQLITE_OK) NoteFailure("delete all keys", "", rc);
+}
+
+// One transaction, so a crash halfway leaves the previous file rather than a mix.
+bool SqlitePreferencesStore::Resync() {
+    sqlite3* db = db_.get();
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+    bool ok = Run(delete_all_.get()) == SQLITE_OK;
+    for (auto it = values_.begin(); ok && it != values_.end(); ++it)
+        ok = Upsert(it->first, it->second) == SQLITE_OK;
+    if (ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+}
+
+void SqlitePreferencesStore::Flush() {
+    if (failed_writes_ == 0) return;
+    if (!Resync()) return;  // still failing; the first failure was logged
+    Log::Warn(kArea, "saved again after " + std::to_string(failed_writes_) + " failed writes");
+    failed_writes_ = 0;
+}
+
+}  // namespace wobble

@@ -1,0 +1,92 @@
+#pragma once
+// The save file: preferences in one SQLite database, every set committed before it returns.
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <variant>
+
+#include "platform/PreferencesStore.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace wobble {
+
+// Keeps `prefs.sqlite3` in the data folder: table prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL, value),
+// kind "int" (INTEGER), "float" (REAL; NULL stands for NaN, which SQLite cannot hold) or "string" (TEXT).
+// WAL with synchronous=FULL, so a set that returned survives a killed process and a power cut.
+// Reads come from a map loaded at open and never touch the file. Use it from one thread.
+class SqlitePreferencesStore : public PreferencesStore {
+  public:
+    using Value = std::variant<int, float, std::string>;
+
+    // The name of the database file inside the data folder.
+    static constexpr const char* kFileName = "prefs.sqlite3";
+
+    // Opens or creates the store in `data_dir` (created if missing). A file that cannot be read as this
+    // store (not a database, wrong schema, failed integrity check, a row it cannot decode) is renamed
+    // with its -wal/-shm files to `prefs.sqlite3.corrupt-<UTC time>`, never deleted, the reason logged,
+    // and an empty store created. Returns nullptr with the reason in `error` (may be null) when no store
+    // can be had: the folder cannot hold a file, the file is locked, or it cannot be moved aside.
+    static std::unique_ptr<SqlitePreferencesStore> Open(const std::string& data_dir, std::string* error);
+
+    // Retries unsaved changes once more before closing.
+    ~SqlitePreferencesStore() override;
+
+    SqlitePreferencesStore(const SqlitePreferencesStore&) = delete;
+    SqlitePreferencesStore& operator=(const SqlitePreferencesStore&) = delete;
+
+    int GetInt(const std::string& key, int fallback = 0) const override;
+    float GetFloat(const std::string& key, float fallback = 0.0f) const override;
+    std::string GetString(const std::string& key, const std::string& fallback = "") const override;
+    // A set that fails on disk (disk full, I/O error) is logged and still changes the value in memory.
+    void SetInt(const std::string& key, int value) override;
+    void SetFloat(const std::string& key, float value) override;
+    void SetString(const std::string& key, const std::string& value) override;
+    bool HasKey(const std::string& key) const override;
+    void DeleteKey(const std::string& key) override;
+    void DeleteAll() override;
+    // Nothing to do while every write has succeeded, as each is already committed. After a failed write
+    // it rewrites the whole table from memory so the file matches what the game sees again.
+    void Flush() override;
+
+    // Writes that failed since the file last matched memory; 0 when everything is on disk.
+    std::size_t UnsavedFailures() const { return failed_writes_; }
+
+    // The full path of the database file.
+    const std::string& FilePath() const { return path_; }
+
+  private:
+    struct DbCloser {
+        void operator()(sqlite3* db) const;
+    };
+    struct StmtFinalizer {
+        void operator()(sqlite3_stmt* stmt) const;
+    };
+    using DbPtr = std::unique_ptr<sqlite3, DbCloser>;
+    using StmtPtr = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
+    using ValueMap = std::unordered_map<std::string, Value>;
+    struct Attempt;
+
+    SqlitePreferencesStore() = default;
+    static Attempt TryOpen(const std::string& path, bool existing);
+
+    template <typename T>
+    T Get(const std::string& key, const T& fallback) const;
+    // Runs one bound statement to completion; answers the SQLite result code.
+    int Run(sqlite3_stmt* stmt);
+    int Upsert(const std::string& key, const Value& value);
+    void NoteFailure(const char* what, const std::string& key, int rc);
+    bool Resync();
+
+    std::string path_;
+    DbPtr db_;  // declared before the statements so they are finalized first
+    StmtPtr upsert_;
+    StmtPtr delete_one_;
+    StmtPtr delete_all_;
+    ValueMap values_;
+    std::size_t failed_writes_ = 0;
+};
+
+}  // namespace wobble

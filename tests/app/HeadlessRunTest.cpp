@@ -1,0 +1,86 @@
+// The game binary run the way scripts/play runs it, headless, against a real wobble-service.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/SqlitePreferencesStore.h"
+#include "platform/TextNumbers.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TestPaths.h"
+
+namespace wobble {
+namespace {
+
+const std::string kGame = std::string(WOBBLE_BINARY_DIR) + "/app/wobble-roo";
+const std::string kService = std::string(WOBBLE_BINARY_DIR) + "/service/wobble-service";
+
+double NowMs() {
+    using namespace std::chrono;
+    return static_cast<double>(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
+}
+
+std::string StartService(test::ChildProcess& service) {
+    const std::string line = service.WaitForLine("wobble-service listening on ", 10);
+    return line.empty() ? "" : line.substr(std::string("wobble-service listening on ").size());
+}
+
+TEST(HeadlessRun, FifteenSecondsOnAFreshSaveKeepTheFirstGoldAndTheServerTime) {
+    test::ChildProcess service({kService, "--bind", "127.0.0.1", "--port", "0"});
+    const std::string url = StartService(service);
+    ASSERT_FALSE(url.empty());
+    const std::string dir = test::MakeTempDir("headless");
+    test::ChildProcess game({kGame, "--headless", "--frames", "900", "--fixed-dt", "0.016666", "--data-dir", dir,
+                             "--service-url", url});
+    ASSERT_EQ(game.Wait(60), 0);
+    const double finished = NowMs();
+
+    std::string error;
+    auto store = SqlitePreferencesStore::Open(dir, &error);
+    ASSERT_TRUE(store) << error;
+    EXPECT_EQ(store->GetString("GoldManager.gold"), "1");
+    auto saved = ParseDouble(store->GetString("TimeSync.time_server"));
+    ASSERT_TRUE(saved.has_value());
+    // Written after ten seconds of a fifteen-second run.
+    EXPECT_NEAR(*saved, finished - 5000, 3000);
+    EXPECT_TRUE(std::filesystem::exists(dir + "/wobble.log"));
+}
+
+TEST(HeadlessRun, SeedStartsFromAnyStateAndProductionPays) {
+    const std::string dir = test::MakeTempDir("seeded");
+    const std::string seed = dir + "/seed.json";
+    std::ofstream(seed) << R"({"UpgradeManager.data":"ball1=1;sec1=2","GoldManager.gem":7,"SAVE_SCROLL_Y":12.5})";
+    // No service here: the clock falls back to the device, and the game goes on.
+    test::ChildProcess game({kGame, "--headless", "--fast", "--frames", "301", "--data-dir", dir, "--seed", seed,
+                             "--service-url", "http://127.0.0.1:9"});
+    ASSERT_EQ(game.Wait(60), 0);
+    std::string error;
+    auto store = SqlitePreferencesStore::Open(dir, &error);
+    ASSERT_TRUE(store) << error;
+    EXPECT_EQ(store->GetInt("GoldManager.gem"), 7);
+    EXPECT_FLOAT_EQ(store->GetFloat("SAVE_SCROLL_Y"), 12.5f);
+    // Five seconds at 2 gold a second on top of the first gold.
+    EXPECT_EQ(store->GetString("GoldManager.gold"), "11");
+}
+
+TEST(HeadlessRun, BadCommandLinesFailClearly) {
+    struct Case {
+        std::vector<std::string> args;
+        int exit_code;
+    } cases[] = {
+        {{"--frames", "lots"}, 2},
+        {{"--bogus"}, 2},
+        {{"--headless", "--frames", "1", "--seed", "/nonexistent/seed.json"}, 2},
+    };
+    for (auto& c : cases) {
+        std::vector<std::string> argv{kGame};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        test::ChildProcess game(argv);
+        EXPECT_EQ(game.Wait(30), c.exit_code) << c.args[0];
+    }
+}
+
+}  // namespace
+}  // namespace wobble

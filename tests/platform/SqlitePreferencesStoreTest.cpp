@@ -1,0 +1,482 @@
+#include "platform/SqlitePreferencesStore.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cfloat>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/Log.h"
+#include "platform/TextNumbers.h"
+#include "tests/support/TestPaths.h"
+
+extern char** environ;
+
+namespace wobble {
+namespace {
+
+namespace fs = std::filesystem;
+using Value = SqlitePreferencesStore::Value;
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Names in `dir` of files moved aside as unusable.
+std::vector<std::string> MovedAside(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(".corrupt-") != std::string::npos) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class SqlitePrefs : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Log::SetQuiet(true);
+        Log::Open(log_path_);
+    }
+    void TearDown() override {
+        Log::Close();
+        Log::SetQuiet(false);
+    }
+
+    std::unique_ptr<SqlitePreferencesStore> Open() {
+        std::string error;
+        auto store = SqlitePreferencesStore::Open(dir_, &error);
+        EXPECT_TRUE(store) << error;
+        return store;
+    }
+    std::string File() const { return dir_ + "/" + SqlitePreferencesStore::kFileName; }
+
+    const std::string dir_ = test::MakeTempDir("sqlite-prefs");
+    const std::string log_path_ = test::MakeTempDir("sqlite-prefs-log") + "/wobble.log";
+};
+
+// The stored value reads back bit for bit as its own kind and as the fallback under the other two.
+void ExpectHolds(const SqlitePreferencesStore& store, const std::string& key, const Value& want) {
+    SCOPED_TRACE("key " + key);
+    EXPECT_TRUE(store.HasKey(key));
+    const int int_fallback = -7;
+    const float float_fallback = 2.5f;
+    const std::string string_fallback = "fallback";
+    if (const int* i = std::get_if<int>(&want)) {
+        EXPECT_EQ(store.GetInt(key, int_fallback), *i);
+    } else {
+        EXPECT_EQ(store.GetInt(key, int_fallback), int_fallback);
+    }
+    if (const float* f = std::get_if<float>(&want)) {
+        const float got = store.GetFloat(key, float_fallback);
+        if (std::isnan(*f)) {
+            EXPECT_TRUE(std::isnan(got)) << got;
+        } else {
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(*f))
+                << got << " vs " << *f;
+        }
+    } else {
+        EXPECT_EQ(store.GetFloat(key, float_fallback), float_fallback);
+    }
+    if (const std::string* s = std::get_if<std::string>(&want)) {
+        EXPECT_EQ(store.GetString(key, string_fallback), *s);
+    } else {
+        EXPECT_EQ(store.GetString(key, string_fallback), string_fallback);
+    }
+}
+
+TEST_F(SqlitePrefs, ValuesOfEachKindSurviveReopenAndReadOnlyAsTheirKind) {
+    const std::vector<std::pair<std::string, Value>> cases = {
+        {"int.zero", 0},
+        {"int.min", INT_MIN},
+        {"int.max", INT_MAX},
+        {"float.tenth", 0.1f},
+        {"float.negative_zero", -0.0f},
+        {"float.max", FLT_MAX},
+        {"float.denormal", std::numeric_limits<float>::denorm_min()},
+        {"float.infinity", -std::numeric_limits<float>::infinity()},
+        {"float.nan", std::numeric_limits<float>::quiet_NaN()},
+        {"string.empty", std::string()},
+        {"string.utf8", std::string("K\xC3\xA4nguru \xF0\x9F\xA6\x98")},
+        {"string.embedded_nul", std::string("a\0b", 3)},
+        {"string.long", std::string(100000, 'x')},
+        {std::string("key with \xE2\x80\x9Cquotes\xE2\x80\x9D and 'ticks'"), 3},
+        {"kind.changed", std::string("was an int")},
+    };
+    {
+        auto store = Open();
+        ASSERT_TRUE(store);
+        store->SetInt("kind.changed", 5);
+        for (const auto& [key, value] : cases) {
+            std::visit(
+                [&, &key = key](const auto& v) {
+                    using T = std::decay_t<decltype(v)>;
+                    if constexpr (std::is_same_v<T, int>) store->SetInt(key, v);
+                    if constexpr (std::is_same_v<T, float>) store->SetFloat(key, v);
+                    if constexpr (std::is_same_v<T, std::string>) store->SetString(key, v);
+                },
+                value);
+        }
+        // Reads come from memory, so they must already agree before the file is read back.
+        for (const auto& [key, value] : cases) ExpectHolds(*store, key, value);
+    }
+    auto store = Open();
+    ASSERT_TRUE(store);
+    for (const auto& [key, value] : cases) ExpectHolds(*store, key, value);
+    EXPECT_FALSE(store->HasKey("never.written"));
+    EXPECT_EQ(store->GetInt("never.written", 9), 9);
+    EXPECT_TRUE(MovedAside(dir_).empty());
+}
+
+TEST_F(SqlitePrefs, DeletesPersistAcrossReopen) {
+    {
+        auto store = Open();
+        ASSERT_TRUE(store);
+        store->SetInt("a", 1);
+        store->SetString("b", "two");
+        store->SetFloat("c", 3.0f);
+        store->DeleteKey("b");
+        store->DeleteKey("missing");
+        EXPECT_FALSE(store->HasKey("b"));
+    }
+    {
+        auto store = Open();
+        ASSERT_TRUE(store);
+        EXPECT_EQ(store->GetInt("a"), 1);
+        EXPECT_FALSE(store->HasKey("b"));
+        EXPECT_EQ(store->GetFloat("c"), 3.0f);
+        store->DeleteAll();
+        EXPECT_FALSE(store->HasKey("a"));
+        store->SetString("after", "kept");
+    }
+    auto store = Open();
+    ASSERT_TRUE(store);
+    EXPECT_FALSE(store->HasKey("a"));
+    EXPECT_FALSE(store->HasKey("c"));
+    EXPECT_EQ(store->GetString("after"), "kept");
+}
+
+// Replaces every `from` in the file with `to` of the same length, keeping it a well-formed database.
+void Patch(const std::string& path, const std::string& from, const std::string& to) {
+    ASSERT_EQ(from.size(), to.size());
+    std::string bytes = ReadBytes(path);
+    int hits = 0;
+    for (auto at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + to.size())) {
+        bytes.replace(at, from.size(), to);
+        ++hits;
+    }
+    ASSERT_GT(hits, 0) << "no \"" << from << "\" in " << path;
+    WriteBytes(path, bytes);
+}
+
+// A real store file holding a few values, closed so its WAL is folded into it.
+void MakeGoodFile(const std::string& dir) {
+    std::string error;
+    auto store = SqlitePreferencesStore::Open(dir, &error);
+    ASSERT_TRUE(store) << error;
+    store->SetString("k", "v");
+    for (int i = 0; i < 40; ++i) store->SetInt("n" + std::to_string(i), i);
+}
+
+struct Damage {
+    const char* name;
+    std::function<void(const std::string& dir, const std::string& file)> make;
+};
+
+void PrintTo(const Damage& damage, std::ostream* os) {
+    *os << damage.name;
+}
+
+class SqlitePrefsDamage : public SqlitePrefs, public ::testing::WithParamInterface<Damage> {};
+
+TEST_P(SqlitePrefsDamage, FileIsMovedAsideUnchangedAndAFreshStoreWorks) {
+    GetParam().make(dir_, File());
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string original = ReadBytes(File());
+    const bool had_wal = fs::exists(File() + "-wal");
+    const std::string original_wal = had_wal ? ReadBytes(File() + "-wal") : "";
+    {
+        auto store = Open();
+        ASSERT_TRUE(store);
+        EXPECT_FALSE(store->HasKey("k"));
+        store->SetInt("fresh", 1);
+    }
+    // The checks may leave an empty -wal/-shm beside the file; they move with it.
+    const auto moved = MovedAside(dir_);
+    ASSERT_FALSE(moved.empty());
+    for (const auto& name : moved) {
+        EXPECT_TRUE(name == moved[0] || name == moved[0] + "-wal" || name == moved[0] + "-shm") << name;
+    }
+    EXPECT_EQ(ReadBytes(dir_ + "/" + moved[0]), original);
+    if (had_wal) {
+        EXPECT_EQ(ReadBytes(dir_ + "/" + moved[0] + "-wal"), original_wal);
+    }
+    const std::string log = ReadBytes(log_path_);
+    EXPECT_NE(log.find("[error] prefs: "), std::string::npos) << log;
+    EXPECT_NE(log.find("moved aside to " + dir_ + "/" + moved[0]), std::string::npos) << log;
+
+    auto store = Open();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->GetInt("fresh"), 1);
+    EXPECT_EQ(MovedAside(dir_), moved);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Unusable, SqlitePrefsDamage,
+    ::testing::Values(Damage{"Garbage",
+                             [](const std::string&, const std::string& file) {
+                                 std::string bytes;
+                                 for (int i = 0; i < 5000; ++i)
+                                     bytes += static_cast<char>((i * 131 + 7) % 256);
+                                 WriteBytes(file, bytes);
+                                 WriteBytes(file + "-wal", "stale log that must not be overwritten");
+                             }},
+                      Damage{"UnknownKind",
+                             [](const std::string& dir, const std::string& file) {
+                                 MakeGoodFile(dir);
+                                 Patch(file, "string", "strong");
+                             }},
+                      Damage{"OtherColumns",
+                             [](const std::string& dir, const std::string& file) {
+                                 MakeGoodFile(dir);
+                                 Patch(file, "kind TEXT NOT NULL", "kind BLOB NOT NULL");
+                             }},
+                      Damage{"NoPrefsTable",
+                             [](const std::string& dir, const std::string& file) {
+                                 MakeGoodFile(dir);
+                                 Patch(file, "prefs", "other");
+                             }},
+                      // Page 3 is the key index: only an integrity check reads it before a write goes wrong.
+                      Damage{"DamagedIndex",
+                             [](const std::string& dir, const std::string& file) {
+                                 MakeGoodFile(dir);
+                                 std::string bytes = ReadBytes(file);
+                                 ASSERT_GE(bytes.size(), 3 * 4096u);
+                                 bytes.replace(2 * 4096, 64, std::string(64, '\x5a'));
+                                 WriteBytes(file, bytes);
+                             }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SqlitePrefs, OpenFailsWithAReasonWhenTheFolderCannotHoldAFile) {
+    WriteBytes(dir_ + "/plain-file", "x");
+    std::string error;
+    auto store = SqlitePreferencesStore::Open(dir_ + "/plain-file/data", &error);
+    EXPECT_FALSE(store);
+    EXPECT_NE(error.find("plain-file"), std::string::npos) << error;
+}
+
+// Makes every write that grows a file fail, as a full disk does, while it lives.
+class FullDisk {
+  public:
+    FullDisk() {
+        getrlimit(RLIMIT_FSIZE, &old_limit_);
+        old_handler_ = signal(SIGXFSZ, SIG_IGN);
+        rlimit none = old_limit_;
+        none.rlim_cur = 0;
+        setrlimit(RLIMIT_FSIZE, &none);
+    }
+    ~FullDisk() {
+        setrlimit(RLIMIT_FSIZE, &old_limit_);
+        signal(SIGXFSZ, old_handler_);
+    }
+
+  private:
+    rlimit old_limit_{};
+    void (*old_handler_)(int) = SIG_DFL;
+};
+
+TEST_F(SqlitePrefs, FailedWritesKeepTheGameGoingAndAreSavedByALaterFlush) {
+    auto store = Open();
+    ASSERT_TRUE(store);
+    store->SetInt("gold", 1);
+    store->SetInt("gone", 1);
+    {
+        FullDisk full;
+        store->SetInt("gold", 2);
+        store->SetString("name", "roo");
+        store->DeleteKey("gone");
+        store->Flush();  // the disk is still full: nothing changes
+    }
+    EXPECT_GT(store->UnsavedFailures(), 0u);
+    EXPECT_EQ(store->GetInt("gold"), 2);
+    EXPECT_EQ(store->GetString("name"), "roo");
+    EXPECT_FALSE(store->HasKey("gone"));
+    store->Flush();
+    EXPECT_EQ(store->UnsavedFailures(), 0u);
+    store.reset();
+
+    store = Open();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->GetInt("gold"), 2);
+    EXPECT_EQ(store->GetString("name"), "roo");
+    EXPECT_FALSE(store->HasKey("gone"));
+}
+
+// prefs_writer with its stdout on a pipe; killed and reaped when it goes out of scope.
+class WriterProcess {
+  public:
+    WriterProcess(const std::string& exe, const std::string& dir) {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        std::string arg0 = exe, arg1 = dir;
+        char* argv[] = {arg0.data(), arg1.data(), nullptr};
+        if (posix_spawn(&pid_, exe.c_str(), &actions, nullptr, argv, environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        read_fd_ = fds[0];
+    }
+    ~WriterProcess() {
+        Kill();
+        if (read_fd_ >= 0) ::close(read_fd_);
+    }
+
+    bool Started() const { return pid_ > 0; }
+
+    // The next whole line, or nothing if none came within the time or the pipe closed.
+    std::optional<std::string> ReadLine(int timeout_ms) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+        for (;;) {
+            if (auto nl = buffer_.find('\n'); nl != std::string::npos) {
+                std::string line = buffer_.substr(0, nl);
+                buffer_.erase(0, nl + 1);
+                return line;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd p{read_fd_, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) return std::nullopt;
+            if (!ReadSome()) return std::nullopt;
+        }
+    }
+
+    // Kills it, then reads what it had reported: every line in the pipe was written after its sets returned.
+    int KillAndLastReported() {
+        Kill();
+        while (ReadSome()) {
+        }
+        int last = -1;
+        for (auto line = ReadLine(0); line; line = ReadLine(0)) {
+            auto index = ParseInt(*line);
+            EXPECT_TRUE(index) << "unexpected line \"" << *line << "\"";
+            if (index) {
+                EXPECT_GT(*index, last);
+                last = *index;
+            }
+        }
+        return last;
+    }
+
+  private:
+    bool ReadSome() {
+        char chunk[4096];
+        const ssize_t n = ::read(read_fd_, chunk, sizeof chunk);
+        if (n <= 0) return false;
+        buffer_.append(chunk, static_cast<std::size_t>(n));
+        return true;
+    }
+    void Kill() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+    pid_t pid_ = -1;
+    int read_fd_ = -1;
+    std::string buffer_;
+};
+
+// After a kill: every round the writer reported is on disk, and at most the one in flight went further.
+void ExpectWritesUpTo(const SqlitePreferencesStore& store, int last) {
+    for (int j = 0; j < 50; ++j) {
+        const std::string key = "k" + std::to_string(j);
+        const int got = store.GetInt(key, -1);
+        if (last >= j) {
+            EXPECT_GE(got, last - (last - j) % 50) << key;
+        } else if (store.HasKey(key)) {
+            EXPECT_EQ(got, last + 1) << key;
+        }
+        if (got >= 0) {
+            EXPECT_LE(got, last + 1) << key;
+            EXPECT_EQ(got % 50, j) << key;
+        }
+    }
+    if (last < 0) return;
+    const auto s = ParseInt(store.GetString("s"));
+    ASSERT_TRUE(s) << store.GetString("s");
+    EXPECT_GE(*s, last);
+    EXPECT_LE(*s, last + 1);
+    EXPECT_GE(store.GetFloat("f", -1), static_cast<float>(last));
+    EXPECT_LE(store.GetFloat("f", -1), static_cast<float>(last + 1));
+}
+
+TEST(SqlitePrefsCrash, EveryReturnedWriteSurvivesSigkill) {
+    const std::string exe = WOBBLE_BINARY_DIR "/tests/prefs_writer";
+    ASSERT_TRUE(fs::exists(exe)) << exe;
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> delay_ms(2, 100);
+
+    int rounds_with_writes = 0;
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::string dir = test::MakeTempDir("prefs-crash");
+        int last = -1;
+        {
+            WriterProcess writer(exe, dir);
+            ASSERT_TRUE(writer.Started());
+            ASSERT_EQ(writer.ReadLine(10000), std::optional<std::string>("ready"));
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms(rng)));
+            last = writer.KillAndLastReported();
+        }
+        std::string error;
+        auto store = SqlitePreferencesStore::Open(dir, &error);
+        ASSERT_TRUE(store) << error;
+        EXPECT_TRUE(MovedAside(dir).empty()) << "a killed writer left a file the store rejects";
+        ExpectWritesUpTo(*store, last);
+        if (last >= 0) ++rounds_with_writes;
+        store.reset();
+        fs::remove_all(dir);
+    }
+    // Kills that all land before the first write would prove nothing.
+    EXPECT_GE(rounds_with_writes, 10);
+}
+
+}  // namespace
+}  // namespace wobble

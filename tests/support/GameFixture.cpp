@@ -1,0 +1,72 @@
+#include "tests/support/GameFixture.h"
+
+#include <chrono>
+#include <thread>
+
+#include "economy/EconomyLinks.h"
+#include "economy/GoldManager.h"
+#include "economy/GoldTimer.h"
+#include "economy/TimeSync.h"
+#include "economy/UpgradeManager.h"
+#include "economy/GameData.h"
+#include "platform/Log.h"
+#include "services/FirebaseAnalyticsManager.h"
+
+namespace wobble::test {
+
+void ResetGameState() {
+    TimeSync::Shutdown();
+    GoldTimer::DestroyInstance();
+    GoldManager::DestroyInstance();
+    UpgradeManager::Unload();
+    UpgradeManager::OnChange.Clear();
+    UpgradeManager::OnNewSlot.Clear();
+    FirebaseManager::GetInstance().Reset();
+    GameData::IsDoubleEscape = false;
+    GameData::IsUserEscape = false;
+    Links() = EconomyLinks{};
+}
+
+void GameFixture::SetUp() {
+    Log::SetQuiet(true);
+    Install();
+    ResetGameState();
+}
+
+void GameFixture::TearDown() {
+    ResetGameState();
+    Services::Install(ServiceSet{});
+    Log::SetQuiet(false);
+}
+
+void GameFixture::Install() {
+    ServiceSet set;
+    set.prefs = prefs;
+    set.loop = &loop;
+    set.clock = &clock;
+    set.http = http;
+    set.analytics = &analytics;
+    set.settings = settings;
+    Services::Install(set);
+}
+
+void GameFixture::StepFrames(int n, double dt_sec) {
+    for (int i = 0; i < n; ++i) {
+        Services::Http().Poll();
+        loop.Step(dt_sec);
+    }
+}
+
+bool GameFixture::StepUntil(const std::function<bool()>& pred, double max_wall_sec) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(max_wall_sec);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        Services::Http().Poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+void GameFixture::PrepareAnalytics() { FirebaseManager::GetInstance().InitializeFirebase(); }
+
+}  // namespace wobble::test
