@@ -204,7 +204,8 @@ int LoadRows(sqlite3* db, std::unordered_map<std::string, SqlitePreferencesStore
 }  // namespace
 
 // Checks come before switching to WAL so that a foreign file is moved aside exactly as it was found.
-SqlitePreferencesStore::Attempt SqlitePreferencesStore::TryOpen(const std::string& path, bool existing) {
+SqlitePreferencesStore::Attempt SqlitePreferencesStore::TryOpen(const std::string& path, bool existing,
+                                                                Sync sync) {
     using Outcome = Attempt::Outcome;
     Attempt a;
     auto fail = [&](int rc, const std::string& what) {
@@ -252,10 +253,12 @@ SqlitePreferencesStore::Attempt SqlitePreferencesStore::TryOpen(const std::strin
     rc = QueryText(db, "PRAGMA journal_mode = WAL", &text);
     if (rc != SQLITE_OK) return fail(rc, "cannot use WAL: " + ErrorText(db, rc));
     if (text != "wal") return fail(SQLITE_CANTOPEN, "cannot use WAL (journal mode stays " + text + ")");
-    // Each commit syncs the WAL: a returned set survives power loss, not just a killed process. The WAL
-    // is checkpointed every ~100 pages and trimmed so a phone keeps a small file.
-    for (const char* pragma : {"PRAGMA synchronous = FULL", "PRAGMA wal_autocheckpoint = 100",
-                               "PRAGMA journal_size_limit = 524288"}) {
+    // NORMAL: a commit is in the kernel's cache when it returns, which a killed app cannot lose, and the
+    // WAL is synced at each checkpoint. A checkpoint every ~100 pages also keeps the file small on a phone.
+    const char* synchronous =
+        sync == Sync::EveryWrite ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL";
+    for (const char* pragma :
+         {synchronous, "PRAGMA wal_autocheckpoint = 100", "PRAGMA journal_size_limit = 524288"}) {
         rc = sqlite3_exec(db, pragma, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) return fail(rc, std::string(pragma) + ": " + ErrorText(db, rc));
     }
@@ -280,7 +283,7 @@ SqlitePreferencesStore::Attempt SqlitePreferencesStore::TryOpen(const std::strin
 }
 
 std::unique_ptr<SqlitePreferencesStore> SqlitePreferencesStore::Open(const std::string& data_dir,
-                                                                     std::string* error) {
+                                                                     std::string* error, Sync sync) {
     using Outcome = Attempt::Outcome;
     auto give_up = [&](const std::string& reason) {
         Log::Error(kArea, reason);
@@ -293,14 +296,14 @@ std::unique_ptr<SqlitePreferencesStore> SqlitePreferencesStore::Open(const std::
     if (ec) return give_up("cannot create the data folder " + data_dir + ": " + ec.message());
     const std::string path = (std::filesystem::path(data_dir) / kFileName).string();
 
-    Attempt a = TryOpen(path, Exists(path));
+    Attempt a = TryOpen(path, Exists(path), sync);
     if (a.outcome == Outcome::Unusable) {
         std::string reason;
         const std::string moved = MoveAside(path, &reason);
         if (moved.empty()) return give_up(path + " is unusable (" + a.reason + ") and " + reason);
         Log::Error(kArea, path + " is unusable (" + a.reason + "); moved aside to " + moved +
                               " and starting with an empty store");
-        a = TryOpen(path, false);
+        a = TryOpen(path, false, sync);
     }
     if (a.outcome != Outcome::Ok) return give_up("cannot open " + path + ": " + a.reason);
 
@@ -311,6 +314,8 @@ std::unique_ptr<SqlitePreferencesStore> SqlitePreferencesStore::Open(const std::
     store->delete_one_ = std::move(a.delete_one);
     store->delete_all_ = std::move(a.delete_all);
     store->values_ = std::move(a.values);
+    store->sync_ = sync;
+    store->last_sync_ = std::chrono::steady_clock::now();
     return store;
 }
 
@@ -428,10 +433,21 @@ bool SqlitePreferencesStore::Resync() {
 }
 
 void SqlitePreferencesStore::Flush() {
-    if (failed_writes_ == 0) return;
-    if (!Resync()) return;  // still failing; the first failure was logged
-    Log::Warn(kArea, "saved again after " + std::to_string(failed_writes_) + " failed writes");
-    failed_writes_ = 0;
+    if (failed_writes_ > 0) {
+        if (!Resync()) return;  // still failing; the first failure was logged
+        Log::Warn(kArea, "saved again after " + std::to_string(failed_writes_) + " failed writes");
+        failed_writes_ = 0;
+    }
+    if (sync_ == Sync::EveryWrite) return;
+    // The game flushes after every save; syncing each time would cost a disk round trip per save.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_sync_ < std::chrono::milliseconds(kSyncIntervalMs)) return;
+    last_sync_ = now;
+    const int rc = sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    if (rc != SQLITE_OK && !sync_failing_) {
+        Log::Warn(kArea, "cannot sync the save file to storage: " + ErrorText(db_.get(), rc));
+    }
+    sync_failing_ = rc != SQLITE_OK;
 }
 
 }  // namespace wobble

@@ -1,5 +1,6 @@
 #pragma once
 // The save file: preferences in one SQLite database, every set committed before it returns.
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -15,8 +16,8 @@ namespace wobble {
 
 // Keeps `prefs.sqlite3` in the data folder: table prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL, value),
 // kind "int" (INTEGER), "float" (REAL; NULL stands for NaN, which SQLite cannot hold) or "string" (TEXT).
-// WAL with synchronous=FULL, so a set that returned survives a killed process and a power cut.
-// Reads come from a map loaded at open and never touch the file. Use it from one thread.
+// Every set is one autocommitted UPSERT into the WAL before it returns. Reads come from a map loaded at
+// open and never touch the file. Use it from one thread.
 class SqlitePreferencesStore : public PreferencesStore {
   public:
     using Value = std::variant<int, float, std::string>;
@@ -24,12 +25,25 @@ class SqlitePreferencesStore : public PreferencesStore {
     // The name of the database file inside the data folder.
     static constexpr const char* kFileName = "prefs.sqlite3";
 
+    // How long a returned set may wait in the OS cache before it is pressed onto storage.
+    enum class Sync {
+        // synchronous=NORMAL: a set that returned survives a killed app, as its commit sits in the
+        // kernel's cache. It reaches storage at the next checkpoint (every ~100 writes), Flush sync or
+        // kernel write-back; a power cut before that loses it but never corrupts the file.
+        Periodic,
+        // synchronous=FULL: every set also waits for storage (one fdatasync, ~100 us on the dev machine).
+        EveryWrite,
+    };
+    // With Sync::Periodic, Flush presses committed sets onto storage at most this often.
+    static constexpr int kSyncIntervalMs = 2000;
+
     // Opens or creates the store in `data_dir` (created if missing). A file that cannot be read as this
     // store (not a database, wrong schema, failed integrity check, a row it cannot decode) is renamed
     // with its -wal/-shm files to `prefs.sqlite3.corrupt-<UTC time>`, never deleted, the reason logged,
     // and an empty store created. Returns nullptr with the reason in `error` (may be null) when no store
     // can be had: the folder cannot hold a file, the file is locked, or it cannot be moved aside.
-    static std::unique_ptr<SqlitePreferencesStore> Open(const std::string& data_dir, std::string* error);
+    static std::unique_ptr<SqlitePreferencesStore> Open(const std::string& data_dir, std::string* error,
+                                                        Sync sync = Sync::Periodic);
 
     // Retries unsaved changes once more before closing.
     ~SqlitePreferencesStore() override;
@@ -47,8 +61,9 @@ class SqlitePreferencesStore : public PreferencesStore {
     bool HasKey(const std::string& key) const override;
     void DeleteKey(const std::string& key) override;
     void DeleteAll() override;
-    // Nothing to do while every write has succeeded, as each is already committed. After a failed write
-    // it rewrites the whole table from memory so the file matches what the game sees again.
+    // Every write is already committed, so this only presses them onto storage (a passive WAL checkpoint,
+    // at most every kSyncIntervalMs; never with Sync::EveryWrite). After a failed write it first rewrites
+    // the whole table from memory so the file matches what the game sees again.
     void Flush() override;
 
     // Writes that failed since the file last matched memory; 0 when everything is on disk.
@@ -70,7 +85,7 @@ class SqlitePreferencesStore : public PreferencesStore {
     struct Attempt;
 
     SqlitePreferencesStore() = default;
-    static Attempt TryOpen(const std::string& path, bool existing);
+    static Attempt TryOpen(const std::string& path, bool existing, Sync sync);
 
     template <typename T>
     T Get(const std::string& key, const T& fallback) const;
@@ -87,6 +102,9 @@ class SqlitePreferencesStore : public PreferencesStore {
     StmtPtr delete_all_;
     ValueMap values_;
     std::size_t failed_writes_ = 0;
+    Sync sync_ = Sync::Periodic;
+    std::chrono::steady_clock::time_point last_sync_;
+    bool sync_failing_ = false;
 };
 
 }  // namespace wobble

@@ -73,6 +73,9 @@ class SqlitePrefs : public ::testing::Test {
     void TearDown() override {
         Log::Close();
         Log::SetQuiet(false);
+        if (HasFailure()) return;  // kept to look at
+        fs::remove_all(dir_);
+        fs::remove_all(fs::path(log_path_).parent_path());
     }
 
     std::unique_ptr<SqlitePreferencesStore> Open() {
