@@ -1,0 +1,66 @@
+#pragma once
+// What components draw through. The SDL renderer implements it; tests may record calls instead.
+#include <string>
+
+#include "platform/scene/Math2D.h"
+
+namespace wobble {
+
+enum class TextAlign { Left, Center, Right };
+enum class VerticalAlign { Top, Middle, Bottom };
+enum class FillMethod { None, Horizontal, Vertical, Radial };
+
+struct TextStyle {
+    float size = 32;  // canvas units
+    bool bold = true;
+    Color color;
+    Color outline_color{0.35f, 0.24f, 0.17f, 1};
+    float outline = 0;  // canvas units; 0 = none
+    TextAlign align = TextAlign::Center;
+    VerticalAlign valign = VerticalAlign::Middle;
+    bool wrap = false;       // wrap at the rectangle's width
+    std::string language;    // picks CJK regional forms ("ja", "ko", "zh-cn"); empty = current
+    bool operator==(const TextStyle&) const = default;
+};
+
+// A rounded rectangle drawn without any picture file: panels, buttons, bars.
+struct ShapeStyle {
+    Color fill{1, 1, 1, 1};
+    Color outline{0.35f, 0.24f, 0.17f, 1};
+    float outline_width = 0;  // canvas units
+    float radius = 0;         // canvas units
+    bool operator==(const ShapeStyle&) const = default;
+};
+
+class RenderContext {
+public:
+    virtual ~RenderContext() = default;
+    // An SVG picture stretched over the rectangle (rect_min, size) of a node with transform `world`.
+    virtual void DrawSvg(const std::string& asset_path, const Affine& world, Vec2 rect_min, Vec2 size, Color tint,
+                         FillMethod fill, float fill_amount) = 0;
+    virtual void DrawShape(const ShapeStyle& shape, const Affine& world, Vec2 rect_min, Vec2 size, Color tint,
+                           FillMethod fill, float fill_amount) = 0;
+    virtual void DrawText(const std::string& text, const TextStyle& style, const Affine& world, Vec2 rect_min,
+                          Vec2 size, float alpha) = 0;
+    // Size of the text as it would be drawn, in canvas units.
+    virtual Vec2 MeasureText(const std::string& text, const TextStyle& style, float wrap_width) = 0;
+    // Clips everything drawn until the matching PopClip to the node rectangle's screen bounds.
+    virtual void PushClip(const Affine& world, Vec2 rect_min, Vec2 size) = 0;
+    virtual void PopClip() = 0;
+};
+
+// A component that draws itself; alpha is what the groups above it leave.
+class Drawable {
+public:
+    virtual ~Drawable() = default;
+    virtual void Draw(RenderContext& ctx, const Affine& world, float alpha) = 0;
+};
+
+// A component that clips its node's children to the node's rectangle (scroll views, masks).
+class Clipper {
+public:
+    virtual ~Clipper() = default;
+    virtual bool ClipsChildren() const { return true; }
+};
+
+}  // namespace wobble
