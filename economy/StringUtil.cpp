@@ -78,7 +78,8 @@ std::string StringUtil::ParseMoney(double num) {
     if (num < 0) {
         // A debt too small to show is no debt: "-0" would read as a glitch.
         std::string magnitude = ParseMoney(-num);
-        return magnitude == "0" ? magnitude : "-" + magnitude;
+        if (magnitude != "0") magnitude.insert(magnitude.begin(), '-');
+        return magnitude;
     }
     int index = 0;
     while (num >= 1000 && index < kLastSuffix) {
@@ -97,7 +98,7 @@ std::string StringUtil::GetComma(int number) {
 }
 
 std::string StringUtil::RegTime(std::int64_t n) {
-    if (n >= 0 && n < 10) return "0" + std::to_string(n);
+    if (n >= 0 && n < 10) return std::string{'0', static_cast<char>('0' + n)};
     return std::to_string(n);
 }
 

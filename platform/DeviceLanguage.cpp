@@ -59,7 +59,8 @@ std::string DeviceLanguageFromLocale(std::string_view language, std::string_view
         }
     }
     if (lang == "zh") return ChineseCode(script, region);
-    auto it = std::find_if(kLanguages.begin(), kLanguages.end(), [&](const auto& e) { return e.first == lang; });
+    auto it =
+        std::find_if(kLanguages.begin(), kLanguages.end(), [&](const auto& e) { return e.first == lang; });
     return it != kLanguages.end() ? std::string(it->second) : "en";
 }
 
@@ -67,12 +68,16 @@ std::string DeviceLanguage() {
     if (!g_override.empty()) return g_override;
     std::string code = "en";
     if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
-        if (locales[0].language) code = DeviceLanguageFromLocale(locales[0].language, locales[0].country ? locales[0].country : "");
+        if (locales[0].language)
+            code =
+                DeviceLanguageFromLocale(locales[0].language, locales[0].country ? locales[0].country : "");
         SDL_free(locales);
     }
     return code;
 }
 
-void OverrideDeviceLanguage(std::string code) { g_override = std::move(code); }
+void OverrideDeviceLanguage(std::string code) {
+    g_override = std::move(code);
+}
 
 }  // namespace wobble

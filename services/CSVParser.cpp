@@ -1,11 +1,8 @@
 #include "services/CSVParser.h"
 
 #include <algorithm>
-#include <cctype>
-#include <fstream>
-#include <iterator>
 
-#include "platform/DesktopWindow.h"
+#include "platform/Assets.h"
 
 namespace wobble {
 
@@ -27,7 +24,9 @@ std::string RemoveSpreadsheetCr(std::string_view text) {
     return out;
 }
 
-std::size_t CountQuotes(std::string_view s) { return static_cast<std::size_t>(std::count(s.begin(), s.end(), '"')); }
+std::size_t CountQuotes(std::string_view s) {
+    return static_cast<std::size_t>(std::count(s.begin(), s.end(), '"'));
+}
 
 // A field that starts with a quote loses its first and last character and has doubled quotes halved.
 std::string Unquote(std::string_view field) {
@@ -64,10 +63,8 @@ CsvRow SplitFields(std::string_view line) {
 }  // namespace
 
 std::optional<std::string> ReadTextFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+    std::string text;
+    if (!Assets::ReadText(path, &text)) return std::nullopt;
     if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
     return text;
 }
@@ -106,11 +103,8 @@ std::vector<CsvRow> CSVParser::Parse(std::string_view raw) {
 }
 
 std::string CSVParser::ResourcePath(std::string_view name) {
-    const std::string assets = FindAssetsDir();
-    if (assets.empty()) return "";
-    std::string rel(name);
-    for (char& c : rel) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return assets + "/" + rel + ".csv";
+    if (Assets::Dir().empty()) return "";
+    return Assets::Resolve(std::string(name), ".csv");
 }
 
 std::optional<std::vector<CsvRow>> CSVParser::parseCSV(std::string_view name) {

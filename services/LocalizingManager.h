@@ -17,17 +17,20 @@ namespace wobble {
 std::string FormatComposite(std::string_view format, const std::vector<std::string>& values);
 
 namespace detail {
-inline std::string FormatArg(std::string_view text) { return std::string(text); }
+inline std::string FormatArg(std::string_view text) {
+    return std::string(text);
+}
 template <std::integral T>
-    requires(!std::same_as<T, bool> && !std::same_as<T, char>)
-std::string FormatArg(T value) {
+requires(!std::same_as<T, bool> && !std::same_as<T, char>) std::string FormatArg(T value) {
     return std::to_string(value);
 }
-inline std::string FormatArg(double value) { return DoubleToRoundTrip(value); }
+inline std::string FormatArg(double value) {
+    return DoubleToRoundTrip(value);
+}
 }  // namespace detail
 
 class LocalizingManager {
-public:
+  public:
     static constexpr std::string_view kDefaultLanguageCode = "en";
 
     // Loads the table and picks the language once; true when loaded. A failure is logged once and
@@ -40,8 +43,8 @@ public:
 
     // GetStr(format) with {0}, {1}... replaced by the values (strings or numbers).
     template <typename... Values>
-        requires(sizeof...(Values) > 0)
-    static std::string GetStr(const std::string& format, const Values&... values) {
+    requires(sizeof...(Values) > 0) static std::string
+        GetStr(const std::string& format, const Values&... values) {
         return FormatComposite(GetStr(format), {detail::FormatArg(values)...});
     }
 
@@ -66,7 +69,7 @@ public:
     // Raised after SetLanguage changed the current code.
     static Event<> OnLanguageChanged;
 
-private:
+  private:
     static void EnsureLanguage();
     static bool Load();
 
