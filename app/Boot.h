@@ -1,15 +1,19 @@
 #pragma once
-// Starts the game's services in order and, until the screens exist, shows a readout of the economy.
+// Starts the game's services in order and registers the scenes the app can show.
 #include <string>
-#include <vector>
 
 namespace wobble {
 
 class Boot {
 public:
+    // Prepares analytics, the game clock and the wallet, and registers every scene.
     void Start();
     void Stop();
-    std::vector<std::string> DebugLines() const;
+    // The scene a run starts on when no --scene is given.
+    static std::string DefaultScene() { return "readout"; }
 };
+
+// Registers the economy readout, shown until the game's own screens exist.
+void RegisterReadoutScene();
 
 }  // namespace wobble

@@ -1,4 +1,5 @@
 // wobble-roo: parses the command line, builds the platform services and runs the frame loop.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -11,7 +12,12 @@
 #include "app/Boot.h"
 #include "platform/AnalyticsService.h"
 #include "platform/CurlHttpClient.h"
+#include "platform/Assets.h"
 #include "platform/DesktopWindow.h"
+#include "platform/scene/Input.h"
+#include "platform/scene/InputScript.h"
+#include "platform/scene/World.h"
+#include "platform/ui/EngineComponents.h"
 #include "platform/Log.h"
 #include "platform/MemoryPreferencesStore.h"
 #include "platform/PreferencesSeed.h"
@@ -100,41 +106,69 @@ int main(int argc, char** argv) {
 
     WindowOptions window_options;
     window_options.headless = options.headless;
-    const std::string assets = FindAssetsDir();
-    if (!assets.empty()) window_options.font_path = assets + "/fonts/NotoSans-Bold.ttf";
+    window_options.assets_dir = FindAssetsDir();
+    Assets::SetDir(window_options.assets_dir);
+    if (window_options.assets_dir.empty()) Log::Error("app", "no assets folder found next to the program");
     auto window = DesktopWindow::Open(window_options, &error);
     if (!window) {
         std::fprintf(stderr, "wobble-roo: %s\n", error.c_str());
         return 1;
     }
 
+    InputScript script;
+    if (!options.script_file.empty()) {
+        std::string text;
+        if (!ReadFile(options.script_file, &text)) {
+            std::fprintf(stderr, "wobble-roo: cannot read the script %s\n", options.script_file.c_str());
+            return 2;
+        }
+        if (!script.Parse(text, &error)) {
+            std::fprintf(stderr, "wobble-roo: script %s: %s\n", options.script_file.c_str(), error.c_str());
+            return 2;
+        }
+    }
+
+    RegisterEngineComponents();
     Boot boot;
     boot.Start();
+    const std::string first_scene = options.scene.empty() ? Boot::DefaultScene() : options.scene;
+    if (!World::Get().HasScene(first_scene)) {
+        std::fprintf(stderr, "wobble-roo: no scene named \"%s\"\n", first_scene.c_str());
+        return 2;
+    }
+    World::Get().LoadScene(first_scene);
+    World::Get().EndFrame();
 
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     auto last = start;
     for (long frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
         if (!window->PumpEvents(loop)) break;
+        script.Feed(frame);
         const auto now = Clock::now();
         if (window->TakeResumed()) last = now;  // the time in the background is not a frame
         const double measured = std::chrono::duration<double>(now - last).count();
         last = now;
+        Input::Get().BeginFrame();
         http.Poll();
-        loop.Step(options.fixed_dt_sec > 0 ? options.fixed_dt_sec : measured);
-        window->DrawTextLines(boot.DebugLines());
+        loop.Step(options.fixed_dt_sec > 0 ? options.fixed_dt_sec : std::min(measured, 0.25));
+        if (!loop.Paused()) World::Get().Update(loop.DeltaTime());
+        window->Render();
         for (const auto& shot : options.screenshots) {
             if (shot.frame != frame) continue;
             if (!window->SaveScreenshot(shot.path, &error)) Log::Error("app", "screenshot " + shot.path + " failed: " + error);
         }
+        Input::Get().EndFrame();
+        World::Get().EndFrame();
         if (options.headless && !options.fast) {
             // Headless frames keep real time, like a phone at 60 frames a second, so the game clock
             // and the server agree.
             std::this_thread::sleep_until(start + std::chrono::duration<double>((frame + 1) * options.fixed_dt_sec));
         } else if (!options.headless && options.fixed_dt_sec == 0) {
-            std::this_thread::sleep_until(now + std::chrono::microseconds(16000));
+            std::this_thread::sleep_until(now + std::chrono::microseconds(15000));
         }
     }
+    World::Get().Reset();
     Log::Info("app", "stopped after " + std::to_string(loop.FrameCount()) + " frames");
     boot.Stop();
     Services::Install(ServiceSet{});

@@ -4,32 +4,58 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/FrameLoop.h"
 #include "platform/Log.h"
+#include "platform/render/SceneRenderer.h"
+#include "platform/render/SdlRenderContext.h"
+#include "platform/scene/Input.h"
+#include "platform/scene/World.h"
 
 namespace wobble {
+
+namespace {
+constexpr int kCanvasW = 640, kCanvasH = 1136;
+}
 
 struct DesktopWindow::Impl {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
-    SDL_Texture* target = nullptr;  // the 640 x 1136 canvas, scaled into the window
-    TTF_Font* font = nullptr;
-    int width = 640, height = 1136;
+    SDL_Texture* canvas = nullptr;
+    std::unique_ptr<SdlRenderContext> ctx;
+    SDL_Rect viewport{0, 0, kCanvasW, kCanvasH};  // where the canvas lands in the window, in pixels
     bool resumed = false;
-    std::vector<std::string> cached_lines;
-    std::vector<SDL_Texture*> line_textures;
+    bool mouse_down = false;
 
     ~Impl() {
-        for (auto* t : line_textures) SDL_DestroyTexture(t);
-        if (font) TTF_CloseFont(font);
-        if (target) SDL_DestroyTexture(target);
+        ctx.reset();
+        if (canvas) SDL_DestroyTexture(canvas);
         if (renderer) SDL_DestroyRenderer(renderer);
         if (window) SDL_DestroyWindow(window);
         TTF_Quit();
         IMG_Quit();
         SDL_Quit();
+    }
+
+    // Window pixels (SDL reports mouse events in window points) to world coordinates.
+    Vec2 ToWorld(float wx, float wy) const {
+        int ww = 0, wh = 0, pw = 0, ph = 0;
+        SDL_GetWindowSize(window, &ww, &wh);
+        SDL_GetRendererOutputSize(renderer, &pw, &ph);
+        const float sx = ww > 0 ? static_cast<float>(pw) / ww : 1, sy = wh > 0 ? static_cast<float>(ph) / wh : 1;
+        const float px = wx * sx, py = wy * sy;
+        const float cx = (px - viewport.x) * kCanvasW / std::max(1, viewport.w);
+        const float cy = (py - viewport.y) * kCanvasH / std::max(1, viewport.h);
+        return {cx - kCanvasW / 2.0f, kCanvasH / 2.0f - cy};
+    }
+    Vec2 TouchToWorld(float nx, float ny) const {
+        int pw = 0, ph = 0;
+        SDL_GetRendererOutputSize(renderer, &pw, &ph);
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(window, &ww, &wh);
+        return ToWorld(nx * ww, ny * wh);
     }
 };
 
@@ -40,7 +66,7 @@ std::string FindAssetsDir() {
     SDL_free(base);
     for (const fs::path& candidate : {exe_dir / "assets", exe_dir / ".." / "assets", exe_dir / ".." / ".." / "assets"}) {
         std::error_code ec;
-        if (fs::is_directory(candidate, ec)) return fs::weakly_canonical(candidate, ec).string();
+        if (fs::is_directory(candidate / "fonts", ec)) return fs::weakly_canonical(candidate, ec).string();
     }
     return "";
 }
@@ -50,6 +76,8 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const WindowOptions& options,
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
         SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
     }
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches arrive once, as touches
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         if (error) *error = std::string("no display available (") + SDL_GetError() + "); run with --headless";
         return nullptr;
@@ -57,36 +85,50 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const WindowOptions& options,
     std::unique_ptr<DesktopWindow> self(new DesktopWindow());
     self->impl_ = std::make_unique<Impl>();
     Impl& im = *self->impl_;
-    im.width = options.canvas_width;
-    im.height = options.canvas_height;
     TTF_Init();
     IMG_Init(IMG_INIT_PNG);
-    // Half the canvas fits a laptop screen; the canvas is scaled and letterboxed into whatever size.
     const Uint32 flags = options.headless ? SDL_WINDOW_HIDDEN : (SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    // Half the canvas fits a laptop screen; the canvas is scaled and letterboxed into any size.
     im.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                 im.width / 2, im.height / 2, flags);
+                                 options.headless ? kCanvasW : kCanvasW / 2 + 40, options.headless ? kCanvasH : kCanvasH / 2 + 60, flags);
     if (!im.window) {
         if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
     }
-    const Uint32 renderer_flags = options.headless ? SDL_RENDERER_SOFTWARE : (SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    const Uint32 renderer_flags =
+        options.headless ? SDL_RENDERER_SOFTWARE : (SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     im.renderer = SDL_CreateRenderer(im.window, -1, renderer_flags | SDL_RENDERER_TARGETTEXTURE);
     if (!im.renderer) im.renderer = SDL_CreateRenderer(im.window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
     if (!im.renderer) {
         if (error) *error = std::string("cannot create a renderer: ") + SDL_GetError();
         return nullptr;
     }
-    im.target = SDL_CreateTexture(im.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, im.width, im.height);
-    if (!options.font_path.empty()) {
-        im.font = TTF_OpenFont(options.font_path.c_str(), 34);
-        if (!im.font) Log::Warn("window", "cannot open font " + options.font_path + ": " + TTF_GetError());
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    im.canvas = SDL_CreateTexture(im.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kCanvasW, kCanvasH);
+    if (!im.canvas) {
+        if (error) *error = std::string("cannot create the canvas: ") + SDL_GetError();
+        return nullptr;
     }
+    SDL_SetTextureBlendMode(im.canvas, SDL_BLENDMODE_NONE);
+    im.ctx = std::make_unique<SdlRenderContext>(im.renderer, FontSet::Find(options.assets_dir), 1.0f);
+    SDL_StopTextInput();
     return self;
 }
 
 DesktopWindow::~DesktopWindow() = default;
 
+RenderContext& DesktopWindow::Context() { return *impl_->ctx; }
+
+void DesktopWindow::SetTextLanguage(const std::string& code) { impl_->ctx->SetLanguage(code); }
+
+void DesktopWindow::SetTextInput(bool active) {
+    if (active) SDL_StartTextInput();
+    else SDL_StopTextInput();
+}
+
 bool DesktopWindow::PumpEvents(FrameLoop& loop) {
+    Impl& im = *impl_;
+    Input& input = Input::Get();
     SDL_Event e;
     bool running = true;
     while (SDL_PollEvent(&e)) {
@@ -95,18 +137,43 @@ bool DesktopWindow::PumpEvents(FrameLoop& loop) {
             case SDL_APP_TERMINATING: running = false; break;
             case SDL_APP_WILLENTERBACKGROUND: loop.SetPaused(true); break;
             case SDL_APP_DIDENTERFOREGROUND:
-                impl_->resumed = true;
+                im.resumed = true;
                 loop.SetPaused(false);
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) loop.SetPaused(true);
                 if (e.window.event == SDL_WINDOWEVENT_RESTORED && loop.Paused()) {
-                    impl_->resumed = true;
+                    im.resumed = true;
                     loop.SetPaused(false);
                 }
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) loop.SetFocused(true);
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) loop.SetFocused(false);
                 break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_LEFT) {
+                    im.mouse_down = true;
+                    input.PointerDown(0, im.ToWorld(e.button.x, e.button.y));
+                }
+                break;
+            case SDL_MOUSEMOTION: {
+                const Vec2 p = im.ToWorld(e.motion.x, e.motion.y);
+                if (im.mouse_down) input.PointerMove(0, p);
+                break;
+            }
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT && im.mouse_down) {
+                    im.mouse_down = false;
+                    input.PointerUp(0, im.ToWorld(e.button.x, e.button.y));
+                }
+                break;
+            case SDL_FINGERDOWN: input.PointerDown(static_cast<int>(e.tfinger.fingerId) + 1, im.TouchToWorld(e.tfinger.x, e.tfinger.y)); break;
+            case SDL_FINGERMOTION: input.PointerMove(static_cast<int>(e.tfinger.fingerId) + 1, im.TouchToWorld(e.tfinger.x, e.tfinger.y)); break;
+            case SDL_FINGERUP: input.PointerUp(static_cast<int>(e.tfinger.fingerId) + 1, im.TouchToWorld(e.tfinger.x, e.tfinger.y)); break;
+            case SDL_KEYDOWN:
+                if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) input.BackKey();
+                if (e.key.keysym.sym == SDLK_BACKSPACE) input.Backspace();
+                break;
+            case SDL_TEXTINPUT: input.Text(e.text.text); break;
             default: break;
         }
     }
@@ -119,53 +186,34 @@ bool DesktopWindow::TakeResumed() {
     return r;
 }
 
-void DesktopWindow::DrawTextLines(const std::vector<std::string>& lines) {
+void DesktopWindow::Render() {
     Impl& im = *impl_;
-    if (im.font && lines != im.cached_lines) {
-        for (auto* t : im.line_textures) SDL_DestroyTexture(t);
-        im.line_textures.clear();
-        for (const auto& line : lines) {
-            SDL_Surface* s = TTF_RenderUTF8_Blended(im.font, line.empty() ? " " : line.c_str(), SDL_Color{0x5A, 0x3E, 0x2B, 255});
-            im.line_textures.push_back(s ? SDL_CreateTextureFromSurface(im.renderer, s) : nullptr);
-            if (s) SDL_FreeSurface(s);
-        }
-        im.cached_lines = lines;
-    }
-    SDL_SetRenderTarget(im.renderer, im.target);
+    SDL_SetRenderTarget(im.renderer, im.canvas);
     SDL_SetRenderDrawColor(im.renderer, 0xFF, 0xF6, 0xE0, 255);
     SDL_RenderClear(im.renderer);
-    int y = 80;
-    for (auto* t : im.line_textures) {
-        if (t) {
-            int w = 0, h = 0;
-            SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
-            SDL_Rect dst{40, y, w, h};
-            SDL_RenderCopy(im.renderer, t, nullptr, &dst);
-            y += h + 12;
-        } else {
-            y += 46;
-        }
-    }
+    im.ctx->BeginFrame(1.0f);
+    SceneRenderer::DrawWorld(World::Get(), *im.ctx);
+    SDL_RenderSetClipRect(im.renderer, nullptr);
     SDL_SetRenderTarget(im.renderer, nullptr);
-    SDL_SetRenderDrawColor(im.renderer, 0, 0, 0, 255);
+    SDL_SetRenderDrawColor(im.renderer, 0x2B, 0x1F, 0x16, 255);
     SDL_RenderClear(im.renderer);
     int ww = 0, wh = 0;
     SDL_GetRendererOutputSize(im.renderer, &ww, &wh);
-    const float scale = std::min(static_cast<float>(ww) / im.width, static_cast<float>(wh) / im.height);
-    SDL_Rect dst{static_cast<int>((ww - im.width * scale) / 2), static_cast<int>((wh - im.height * scale) / 2),
-                 static_cast<int>(im.width * scale), static_cast<int>(im.height * scale)};
-    SDL_RenderCopy(im.renderer, im.target, nullptr, &dst);
+    const float scale = std::min(static_cast<float>(ww) / kCanvasW, static_cast<float>(wh) / kCanvasH);
+    im.viewport = {static_cast<int>((ww - kCanvasW * scale) / 2), static_cast<int>((wh - kCanvasH * scale) / 2),
+                   static_cast<int>(kCanvasW * scale), static_cast<int>(kCanvasH * scale)};
+    SDL_RenderCopy(im.renderer, im.canvas, nullptr, &im.viewport);
     SDL_RenderPresent(im.renderer);
 }
 
 bool DesktopWindow::SaveScreenshot(const std::string& path, std::string* error) {
     Impl& im = *impl_;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, im.width, im.height, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kCanvasW, kCanvasH, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!surface) {
         if (error) *error = SDL_GetError();
         return false;
     }
-    SDL_SetRenderTarget(im.renderer, im.target);
+    SDL_SetRenderTarget(im.renderer, im.canvas);
     const bool read = SDL_RenderReadPixels(im.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, surface->pixels, surface->pitch) == 0;
     SDL_SetRenderTarget(im.renderer, nullptr);
     const bool saved = read && IMG_SavePNG(surface, path.c_str()) == 0;

@@ -1,19 +1,18 @@
 #pragma once
-// The desktop window (or its headless stand-in): events in, a drawn frame out.
+// The desktop window (or its headless stand-in): SDL events into the engine's input and frame loop,
+// the world drawn onto the 640 x 1136 canvas and scaled, letterboxed, into the window.
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace wobble {
 
 class FrameLoop;
+class RenderContext;
 
 struct WindowOptions {
     bool headless = false;
-    int canvas_width = 640;
-    int canvas_height = 1136;
     std::string title = "Wobble Roo";
-    std::string font_path;
+    std::string assets_dir;
 };
 
 class DesktopWindow {
@@ -22,14 +21,19 @@ public:
     static std::unique_ptr<DesktopWindow> Open(const WindowOptions& options, std::string* error);
     ~DesktopWindow();
 
-    // Handles pending events, forwarding background and focus changes to the loop. False once quit.
+    // Feeds pending events to Input and the loop (pause, focus). False once the app should quit.
     bool PumpEvents(FrameLoop& loop);
-    // Draws lines of plain text on a plain background and presents the frame.
-    void DrawTextLines(const std::vector<std::string>& lines);
-    // Writes the last drawn frame as PNG.
+    // Draws the world and presents the frame.
+    void Render();
+    // Writes the last drawn canvas as PNG.
     bool SaveScreenshot(const std::string& path, std::string* error);
-    // True once since the app came back from the background: the caller restarts its frame timer.
+    // True once after the app came back from the background: the caller restarts its frame timer.
     bool TakeResumed();
+    // The language whose regional forms CJK text uses.
+    void SetTextLanguage(const std::string& code);
+    // Turns the platform's text input (on-screen keyboard, IME) on or off.
+    void SetTextInput(bool active);
+    RenderContext& Context();
 
 private:
     DesktopWindow() = default;

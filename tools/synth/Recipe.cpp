@@ -230,17 +230,27 @@ bool TrackKey(Args& a, Track* t) {
     const std::string& k = a.Key();
     if (k == "notes") {
         for (std::size_t i = 1; i <= a.Count(); ++i) {
-            if (a.Text(i) == "|") continue;
+            std::string token = a.Text(i);
+            if (token == "|") continue;
+            double count = 1;  // "TOKEN*N": the same step N times
+            if (const auto star = token.rfind('*'); star != std::string::npos) {
+                if (!Number(token.substr(star + 1), &count) || count < 1 || count > 4096 ||
+                    count != std::floor(count)) {
+                    a.Fail("'notes': '" + token + "' needs a whole count after '*'");
+                    return true;
+                }
+                token.erase(star);
+            }
             Step step;
-            if (!ParseStep(a.Text(i), &step)) {
-                a.Fail("'notes': '" + a.Text(i) + "' is not a note (C5, F#4, Bb3, C4+E4), x, X, - or .");
+            if (!ParseStep(token, &step)) {
+                a.Fail("'notes': '" + token + "' is not a note (C5, F#4, Bb3, C4+E4), x, X, - or .");
                 return true;
             }
             if (step.kind == Step::Kind::Hold && t->steps.empty()) {
                 a.Fail("'notes': a track cannot start with a hold '-'");
                 return true;
             }
-            t->steps.push_back(step);
+            t->steps.insert(t->steps.end(), static_cast<std::size_t>(count), step);
         }
     } else if (k == "steps") {
         if (a.Expect(1, 1)) t->steps_per_beat = static_cast<int>(a.Num(1, 1, 16));

@@ -58,8 +58,8 @@
 //   gate FRACTION         part of each written note before its release (default 1)
 //   notes TOKEN ...       one token a step: a note (C5), a chord (C4+E4+G4), "x" or "X" (a hit at the
 //                         track's pitch, X accented), "-" (hold the last note), "." (rest), "|" (bar
-//                         line, ignored). Several notes lines add up. A track shorter than the piece
-//                         repeats to fill it.
+//                         line, ignored); "TOKEN*N" is the token N times. Several notes lines add
+//                         up. A track shorter than the piece repeats to fill it.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
