@@ -38,12 +38,26 @@ public:
     void LogEvent(const std::string&, const std::string&, const std::string&) override {}
 };
 
+class SilentAudio : public AudioDevice {
+public:
+    std::optional<AudioClipId> LoadClip(const std::string&) override { return std::nullopt; }
+    std::unique_ptr<AudioPlayer> CreatePlayer(AudioClipId) override { return nullptr; }
+};
+
+class NoVibration : public Vibration {
+public:
+    bool Available() override { return false; }
+    void Vibrate(int, int) override {}
+};
+
 struct Fallbacks {
     MemoryPreferencesStore prefs;
     FrameLoop loop;
     SystemClock clock;
     OfflineHttpClient http;
     SilentAnalytics analytics;
+    SilentAudio audio;
+    NoVibration vibration;
 };
 
 Fallbacks& Fallback() {
@@ -67,6 +81,8 @@ HttpClient& Services::Http() { return Current().http ? *Current().http : Fallbac
 AnalyticsService& Services::Analytics() {
     return Current().analytics ? *Current().analytics : Fallback().analytics;
 }
+AudioDevice& Services::Audio() { return Current().audio ? *Current().audio : Fallback().audio; }
+Vibration& Services::Vibrate() { return Current().vibration ? *Current().vibration : Fallback().vibration; }
 const AppSettings& Services::Settings() { return Current().settings; }
 
 }  // namespace wobble

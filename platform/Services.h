@@ -4,10 +4,12 @@
 #include <string>
 
 #include "platform/AnalyticsService.h"
+#include "platform/AudioDevice.h"
 #include "platform/DeviceClock.h"
 #include "platform/FrameLoop.h"
 #include "platform/HttpClient.h"
 #include "platform/PreferencesStore.h"
+#include "platform/Vibration.h"
 
 namespace wobble {
 
@@ -23,6 +25,8 @@ struct ServiceSet {
     DeviceClock* clock = nullptr;
     HttpClient* http = nullptr;
     AnalyticsService* analytics = nullptr;
+    AudioDevice* audio = nullptr;
+    Vibration* vibration = nullptr;
     AppSettings settings;
 };
 
@@ -35,6 +39,8 @@ public:
     static DeviceClock& Clock();
     static HttpClient& Http();
     static AnalyticsService& Analytics();
+    static AudioDevice& Audio();
+    static Vibration& Vibrate();
     static const AppSettings& Settings();
 };
 

@@ -53,7 +53,9 @@ void BackManager::AddEvent(NodeHandle go, std::function<void()> action) {
     dic_event.emplace_back(go, std::move(action));
 }
 
-void BackManager::RemoveEvent(NodeHandle go) { Drop(go); }
+void BackManager::RemoveEvent(NodeHandle go) {
+    Drop(go);
+}
 
 void BackManager::HandleBackKey() {
     // A node destroyed without unregistering (a parent went with it) must not eat the key.
@@ -65,7 +67,8 @@ void BackManager::HandleBackKey() {
         return;
     }
     const NodeHandle top = list.back();
-    auto it = std::find_if(dic_event.begin(), dic_event.end(), [&](const auto& entry) { return entry.first == top; });
+    auto it = std::find_if(dic_event.begin(), dic_event.end(),
+                           [&](const auto& entry) { return entry.first == top; });
     if (it == dic_event.end() || !it->second) return;
     // A copy: the action usually closes its popup, which removes this very entry.
     const std::function<void()> action = it->second;

@@ -3,21 +3,13 @@
 #include <algorithm>
 #include <string_view>
 
+#include "platform/tween/Ease.h"
 #include "platform/ui/Image.h"
 #include "shell/BackManager.h"
 
 namespace wobble {
 
 namespace {
-
-// Overshoots a little past 1 before settling: the "pop" of a dialog.
-float EaseOutBack(float t) {
-    constexpr float c1 = 1.70158f, c3 = c1 + 1;
-    const float u = t - 1;
-    return 1 + c3 * u * u * u + c1 * u * u;
-}
-
-float EaseOutQuad(float t) { return 1 - (1 - t) * (1 - t); }
 
 Image* DimImage(NodeHandle dim) {
     Node* n = dim.Get();
@@ -98,9 +90,9 @@ void PopupBase::FindAnimatedParts() {
 }
 
 void PopupBase::ApplyAnimation(float progress) {
-    const float s = kOpenStartScale + (1 - kOpenStartScale) * EaseOutBack(progress);
+    const float s = kOpenStartScale + (1 - kOpenStartScale) * Evaluate(Ease::OutBack, progress);
     if (Node* panel = panel_.Get()) panel->scale = panel_rest_scale_ * (progress >= 1 ? 1.0f : s);
-    if (Image* img = DimImage(dim_)) img->color.a = dim_rest_alpha_ * EaseOutQuad(progress);
+    if (Image* img = DimImage(dim_)) img->color.a = dim_rest_alpha_ * Evaluate(Ease::OutQuad, progress);
 }
 
 }  // namespace wobble

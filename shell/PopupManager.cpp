@@ -21,7 +21,8 @@ PopupManager& PopupManager::GetInstance() {
     if (instance && instance->node() && !instance->node()->IsDestroyed()) return *instance;
     std::unique_ptr<Node> layer = Templates::Instantiate(kTemplate);
     if (!layer) {
-        Log::Warn("popup", std::string("no usable template \"") + kTemplate + "\"; popups go on a plain full-screen layer");
+        Log::Warn("popup", std::string("no usable template \"") + kTemplate +
+                               "\"; popups go on a plain full-screen layer");
         layer = std::make_unique<Node>();
         layer->stretch = true;
     }
@@ -50,7 +51,9 @@ void PopupManager::RegisterPopupFactory(const std::string& popup_name, Factory f
     Factories()[popup_name] = std::move(factory);
 }
 
-void PopupManager::UnregisterPopup(const std::string& popup_name) { Factories().erase(popup_name); }
+void PopupManager::UnregisterPopup(const std::string& popup_name) {
+    Factories().erase(popup_name);
+}
 
 PopupBase* PopupManager::Get(const std::string& popup_name) {
     if (auto it = popupDict.find(popup_name); it != popupDict.end()) {
@@ -75,7 +78,9 @@ PopupBase* PopupManager::Create(const std::string& popup_name) {
     if (!popup) {
         if (auto f = Factories().find(popup_name); f != Factories().end() && f->second) {
             popup = f->second(*root);
-            if (!popup) Log::Warn("popup", "the class registered for \"" + popup_name + "\" made nothing; using a plain popup");
+            if (!popup)
+                Log::Warn("popup", "the class registered for \"" + popup_name +
+                                       "\" made nothing; using a plain popup");
         }
     }
     if (!popup) popup = root->AddComponent<PopupBase>();

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <nlohmann/json.hpp>
 
 #include "platform/Assets.h"
@@ -16,14 +17,6 @@ namespace wobble {
 namespace {
 
 using nlohmann::json;
-
-struct EaseName {
-    const char* name;
-    ClipEase ease;
-};
-constexpr EaseName kEases[] = {{"linear", ClipEase::Linear},        {"in_quad", ClipEase::InQuad},
-                               {"out_quad", ClipEase::OutQuad},     {"in_out_quad", ClipEase::InOutQuad},
-                               {"out_back", ClipEase::OutBack},     {"stepped", ClipEase::Stepped}};
 
 struct PropertyName {
     const char* name;
@@ -55,23 +48,22 @@ void CheckFields(const json& j, std::initializer_list<const char*> known, const 
     }
 }
 
-bool ReadEase(const json& j, ClipEase* out) {
+// "stepped", or any ease name of the tween library ("linear", "in_out_quad", "out_back"...).
+bool ReadEase(const json& j, Ease* ease, bool* stepped) {
     if (!j.is_string()) return false;
     const std::string s = j.get<std::string>();
-    for (const auto& e : kEases) {
-        if (s == e.name) {
-            *out = e.ease;
-            return true;
-        }
+    if (s == "stepped") {
+        *stepped = true;
+        return true;
     }
-    return false;
+    const std::optional<Ease> e = ParseEase(s);
+    if (!e) return false;
+    *ease = *e;
+    *stepped = false;
+    return true;
 }
 
-std::string EaseList() {
-    std::string s;
-    for (const auto& e : kEases) s += (s.empty() ? "" : ", ") + std::string(e.name);
-    return s;
-}
+constexpr const char* kEaseHelp = "an ease name (linear, in_quad, out_quad, in_out_quad, out_back, ...) or stepped";
 
 std::string PropertyList() {
     std::string s;
@@ -208,9 +200,9 @@ void ReadTrack(const json& t, std::size_t index, int limit, int* max_seen, Clip*
     }
     track.property = found->property;
 
-    ClipEase default_ease = ClipEase::Linear;
-    if (t.contains("ease") && !ReadEase(t["ease"], &default_ease))
-        problems.Add(where, "\"ease\" must be one of " + EaseList());
+    ClipKey defaults;
+    if (t.contains("ease") && !ReadEase(t["ease"], &defaults.ease, &defaults.stepped))
+        problems.Add(where, std::string("\"ease\" must be ") + kEaseHelp);
 
     if (!t.contains("keys") || !t["keys"].is_array() || t["keys"].empty()) {
         problems.Add(where, "needs \"keys\": [{\"frame\": 1, \"value\": ...}, ...]");
@@ -224,8 +216,7 @@ void ReadTrack(const json& t, std::size_t index, int limit, int* max_seen, Clip*
             continue;
         }
         CheckFields(k, {"frame", "value", "ease"}, key_where, problems);
-        ClipKey key;
-        key.ease = default_ease;
+        ClipKey key = defaults;
         if (!k.contains("frame") || !k["frame"].is_number_integer() ||
             !FrameInRange(k["frame"].get<int>(), limit)) {
             problems.Add(key_where, "\"frame\" must be a whole number in " + RangeText(limit));
@@ -237,8 +228,8 @@ void ReadTrack(const json& t, std::size_t index, int limit, int* max_seen, Clip*
             continue;
         }
         if (!ReadValue(k["value"], track.property, &key, key_where, problems)) continue;
-        if (k.contains("ease") && !ReadEase(k["ease"], &key.ease))
-            problems.Add(key_where, "\"ease\" must be one of " + EaseList());
+        if (k.contains("ease") && !ReadEase(k["ease"], &key.ease, &key.stepped))
+            problems.Add(key_where, std::string("\"ease\" must be ") + kEaseHelp);
         const bool duplicate = std::any_of(track.keys.begin(), track.keys.end(),
                                            [&](const ClipKey& other) { return other.frame == key.frame; });
         if (duplicate) {
@@ -299,23 +290,6 @@ Cache& TheCache() {
 
 }  // namespace
 
-float EvaluateClipEase(ClipEase ease, float u) {
-    u = std::clamp(u, 0.0f, 1.0f);
-    switch (ease) {
-        case ClipEase::Linear: return u;
-        case ClipEase::InQuad: return u * u;
-        case ClipEase::OutQuad: return 1 - (1 - u) * (1 - u);
-        case ClipEase::InOutQuad: return u < 0.5f ? 2 * u * u : 1 - 2 * (1 - u) * (1 - u);
-        case ClipEase::OutBack: {
-            constexpr float c1 = 1.70158f, c3 = c1 + 1;
-            const float v = u - 1;
-            return 1 + c3 * v * v * v + c1 * v * v;
-        }
-        case ClipEase::Stepped: return u >= 1 ? 1.0f : 0.0f;
-    }
-    return u;
-}
-
 const char* ClipPropertyName(ClipProperty property) {
     for (const auto& p : kProperties)
         if (p.property == property) return p.name;
@@ -336,7 +310,8 @@ std::pair<std::size_t, float> Segment(const ClipTrack& t, float frame) {
     const ClipKey& a = t.keys[i];
     const ClipKey& b = t.keys[i + 1];
     const float u = (frame - static_cast<float>(a.frame)) / static_cast<float>(b.frame - a.frame);
-    return {i, EvaluateClipEase(t.Stepped() ? ClipEase::Stepped : a.ease, u)};
+    if (t.Stepped() || a.stepped) return {i, 0.0f};
+    return {i, Evaluate(a.ease, u)};
 }
 }  // namespace
 

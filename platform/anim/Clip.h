@@ -7,11 +7,9 @@
 #include <vector>
 
 #include "platform/scene/Math2D.h"
+#include "platform/tween/Ease.h"
 
 namespace wobble {
-
-// How a segment moves from its key to the next one.
-enum class ClipEase { Linear, InQuad, OutQuad, InOutQuad, OutBack, Stepped };
 
 // What a track drives on its target node.
 enum class ClipProperty {
@@ -27,8 +25,6 @@ enum class ClipProperty {
     Active,      // the node's own active flag; always stepped
 };
 
-// Maps progress u in [0, 1] through the ease; Stepped holds 0 until the segment ends.
-float EvaluateClipEase(ClipEase ease, float u);
 // The file's name for a property ("pos.x", "group_alpha"...).
 const char* ClipPropertyName(ClipProperty property);
 
@@ -37,7 +33,8 @@ struct ClipKey {
     float number = 0;    // numbers; Active stores 1 or 0
     Color color;         // Color
     std::string sprite;  // Sprite
-    ClipEase ease = ClipEase::Linear;  // towards the next key
+    Ease ease = Ease::Linear;  // towards the next key
+    bool stepped = false;      // holds this value until the next key instead of easing
 };
 
 struct ClipTrack {

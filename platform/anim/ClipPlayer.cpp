@@ -176,7 +176,8 @@ bool ClipPlayer::FireEvents(double from_frames, double to_frames, std::uint64_t 
         time_frames_ = it->frame - range_start_;
         ApplyPose();
         onEvent.Invoke(it->name, it->arg);
-        if (generation_ != generation || clip_.get() != &clip) return false;
+        // A handler that replays, stops, swaps the clip or hides the node ends this frame's advance.
+        if (generation_ != generation || !IsActiveAndEnabled()) return false;
     }
     return true;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/Assets.h"
+#include "platform/render/GlyphAtlas.h"
 #include "platform/Log.h"
 
 namespace wobble {
@@ -123,16 +124,25 @@ struct SdlRenderContext::Impl {
         long last_used = 0;
     };
     std::unordered_map<std::string, Tex> textures;
+    std::unordered_map<std::string, Tex> text_textures;  // separate: labels that change churn through it
     std::unordered_map<std::string, std::string> svg_sources;  // file bytes, or "" when missing
     std::unordered_map<std::string, TTF_Font*> font_cache;
     std::vector<SDL_Rect> clips;
     std::string key;  // reused for cache keys so steady frames allocate nothing
     std::vector<SDL_Vertex> verts;
     std::vector<int> indices;
+    std::unique_ptr<GlyphAtlas> atlas;
+    struct PlacedGlyph {
+        const GlyphAtlas::Glyph* glyph;
+        int x, line;
+    };
+    std::vector<PlacedGlyph> placed;
+    std::vector<int> line_widths;
 
     ~Impl() {
-        for (auto& [k, t] : textures)
-            if (t.texture) SDL_DestroyTexture(t.texture);
+        for (auto* map : {&textures, &text_textures})
+            for (auto& [k, t] : *map)
+                if (t.texture) SDL_DestroyTexture(t.texture);
         for (auto& [k, f] : font_cache)
             if (f) TTF_CloseFont(f);
     }
@@ -362,6 +372,90 @@ struct SdlRenderContext::Impl {
         return a;
     }
 
+    // Text without shaping needs or wrapping is laid out from atlas glyphs: no rendering, no allocation
+    // once its glyphs were seen. False when the text needs the whole-string path.
+    bool DrawFromAtlas(const std::string& text, const TextStyle& style, const Affine& world, Vec2 rect_min, Vec2 size,
+                       float alpha, int px, int outline_px, float px_per_unit) {
+        if (style.wrap || !atlas || !atlas->Texture()) return false;
+        const std::string& lang = style.language.empty() ? language : style.language;
+        TTF_Font* latin = Font(style.bold ? fonts.latin_bold : fonts.latin_regular, 0, px);
+        TTF_Font* cjk = Font(style.bold ? fonts.cjk_bold : fonts.cjk_regular, CjkIndex(lang), px);
+        if (!latin) return false;
+        const int epoch = atlas->Epoch();
+        for (int pass = 0; pass < 2; ++pass) {
+            placed.clear();
+            line_widths.assign(1, 0);
+            int pen = 0, line = 0;
+            std::uint32_t prev = 0;
+            TTF_Font* prev_font = nullptr;
+            for (std::size_t i = 0; i < text.size();) {
+                const std::uint32_t cp = NextCodePoint(text, i);
+                if (cp == '\n') {
+                    line_widths[line] = pen;
+                    line_widths.push_back(0);
+                    ++line;
+                    pen = 0;
+                    prev = 0;
+                    continue;
+                }
+                // Scripts that need shaping go the whole-string way.
+                if ((cp >= 0x0E00 && cp <= 0x0E7F) || (cp >= 0x0300 && cp <= 0x036F) || (cp >= 0x0590 && cp <= 0x08FF))
+                    return false;
+                TTF_Font* f = nullptr;
+                if (IsCjk(cp) && cjk && TTF_GlyphIsProvided32(cjk, cp)) f = cjk;
+                else if (TTF_GlyphIsProvided32(latin, cp)) f = latin;
+                else if (cjk && TTF_GlyphIsProvided32(cjk, cp)) f = cjk;
+                else return false;
+                if (prev && prev_font == f) pen += TTF_GetFontKerningSizeGlyphs32(f, prev, cp);
+                const GlyphAtlas::Glyph& g = atlas->Get(f, cp, pass == 0 ? outline_px : 0);
+                if (atlas->Epoch() != epoch) return false;  // the atlas was just cleared; draw next frame
+                if (g.ok) placed.push_back({&g, pen + g.offset_x, line});
+                pen += g.advance;
+                prev = cp;
+                prev_font = f;
+            }
+            line_widths[line] = pen;
+            if (pass == 0 && outline_px == 0) continue;
+            const int line_h = LineHeight(style, px);
+            int w = 0;
+            for (int lw : line_widths) w = std::max(w, lw);
+            const float total_w = (w + outline_px * 2) / px_per_unit;
+            const float total_h = (line_h * static_cast<float>(line_widths.size()) + outline_px * 2) / px_per_unit;
+            float x0 = rect_min.x;
+            if (style.align == TextAlign::Center) x0 = rect_min.x + (size.x - total_w) / 2;
+            if (style.align == TextAlign::Right) x0 = rect_min.x + size.x - total_w;
+            float top = rect_min.y + (size.y + total_h) / 2;
+            if (style.valign == VerticalAlign::Top) top = rect_min.y + size.y;
+            if (style.valign == VerticalAlign::Bottom) top = rect_min.y + total_h;
+            const Color c = pass == 0 ? style.outline_color : style.color;
+            const SDL_Color vc{static_cast<Uint8>(c.r * 255), static_cast<Uint8>(c.g * 255), static_cast<Uint8>(c.b * 255),
+                               static_cast<Uint8>(std::clamp(alpha * style.color.a, 0.0f, 1.0f) * 255)};
+            const float inv = 1.0f / atlas->Size();
+            verts.clear();
+            indices.clear();
+            for (const auto& p : placed) {
+                const GlyphAtlas::Glyph& g = *p.glyph;
+                int lx = outline_px;
+                if (style.align == TextAlign::Center) lx += (w - line_widths[p.line]) / 2;
+                if (style.align == TextAlign::Right) lx += w - line_widths[p.line];
+                const float gx0 = x0 + (lx + p.x) / px_per_unit;
+                const float gy1 = top - (outline_px + p.line * line_h + (TTF_FontAscent(latin) - (g.top - (pass == 0 ? outline_px : 0)))) / px_per_unit;
+                const float gx1 = gx0 + g.rect.w / px_per_unit, gy0 = gy1 - g.rect.h / px_per_unit;
+                const float u0 = g.rect.x * inv, v0 = g.rect.y * inv, u1 = (g.rect.x + g.rect.w) * inv, v1 = (g.rect.y + g.rect.h) * inv;
+                const int base = static_cast<int>(verts.size());
+                verts.push_back({ToPixels(world, {gx0, gy1}), vc, {u0, v0}});
+                verts.push_back({ToPixels(world, {gx1, gy1}), vc, {u1, v0}});
+                verts.push_back({ToPixels(world, {gx1, gy0}), vc, {u1, v1}});
+                verts.push_back({ToPixels(world, {gx0, gy0}), vc, {u0, v1}});
+                for (int k : {0, 1, 2, 0, 2, 3}) indices.push_back(base + k);
+            }
+            if (!verts.empty())
+                SDL_RenderGeometry(renderer, atlas->Texture(), verts.data(), static_cast<int>(verts.size()), indices.data(),
+                                   static_cast<int>(indices.size()));
+        }
+        return true;
+    }
+
     SDL_Surface* RenderLines(const std::vector<Line>& lines, const TextStyle& style, int px, int outline_px) {
         const int line_h = LineHeight(style, px);
         const int ascent = Ascent(style, px);
@@ -409,6 +503,10 @@ SdlRenderContext::SdlRenderContext(SDL_Renderer* renderer, FontSet fonts, float 
     impl_->fonts = std::move(fonts);
     impl_->scale = pixel_scale;
     impl_->textures.reserve(1024);
+    impl_->atlas = std::make_unique<GlyphAtlas>(renderer);
+    impl_->verts.reserve(4096);
+    impl_->indices.reserve(6144);
+    impl_->placed.reserve(1024);
 }
 
 SdlRenderContext::~SdlRenderContext() = default;
@@ -418,17 +516,20 @@ void SdlRenderContext::BeginFrame(float pixel_scale) {
     impl_->scale = pixel_scale;
     impl_->clips.clear();
     SDL_RenderSetClipRect(impl_->renderer, nullptr);
-    // Forget textures unused for a while, a few at a time, so memory follows what is on screen.
-    if (impl_->frame % 300 == 0 && impl_->textures.size() > 512) {
-        for (auto it = impl_->textures.begin(); it != impl_->textures.end();) {
-            if (impl_->frame - it->second.last_used > 600) {
+    // Forget textures unused for a while so memory follows what is on screen: pictures after ten
+    // seconds, texts (counters change every frame) after half a second.
+    auto sweep = [&](std::unordered_map<std::string, Impl::Tex>& map, long max_idle) {
+        for (auto it = map.begin(); it != map.end();) {
+            if (impl_->frame - it->second.last_used > max_idle) {
                 if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-                it = impl_->textures.erase(it);
+                it = map.erase(it);
             } else {
                 ++it;
             }
         }
-    }
+    };
+    if (impl_->frame % 30 == 0) sweep(impl_->text_textures, 30);
+    if (impl_->frame % 300 == 0 && impl_->textures.size() > 256) sweep(impl_->textures, 600);
 }
 
 void SdlRenderContext::SetLanguage(const std::string& code) { impl_->language = code; }
@@ -509,6 +610,10 @@ void SdlRenderContext::DrawText(const std::string& text, const TextStyle& style,
     const int px = std::max(4, static_cast<int>(std::lround(style.size * px_per_unit)));
     const int outline_px = style.outline > 0 ? std::max(1, static_cast<int>(std::lround(style.outline * px_per_unit))) : 0;
     const int wrap_px = style.wrap ? static_cast<int>(size.x * im.scale * s.x) : 0;
+    if (im.DrawFromAtlas(text, style, world, rect_min, size, alpha, px, outline_px, px_per_unit)) {
+        ++stats_.draws;
+        return;
+    }
     const std::string& lang = style.language.empty() ? im.language : style.language;
     im.key.assign("text:").append(text).append("|").append(std::to_string(px)).append("|")
         .append(std::to_string(outline_px)).append("|").append(std::to_string(wrap_px)).append("|")
@@ -519,9 +624,9 @@ void SdlRenderContext::DrawText(const std::string& text, const TextStyle& style,
         .append(std::to_string(static_cast<int>(style.outline_color.r * 255))).append(",")
         .append(std::to_string(static_cast<int>(style.outline_color.g * 255))).append(",")
         .append(std::to_string(static_cast<int>(style.outline_color.b * 255)));
-    auto it = im.textures.find(im.key);
+    auto it = im.text_textures.find(im.key);
     Impl::Tex* t = nullptr;
-    if (it != im.textures.end()) {
+    if (it != im.text_textures.end()) {
         it->second.last_used = im.frame;
         t = it->second.texture ? &it->second : nullptr;
     } else {
@@ -539,7 +644,7 @@ void SdlRenderContext::DrawText(const std::string& text, const TextStyle& style,
             SDL_FreeSurface(surface);
         }
         tex.last_used = im.frame;
-        auto& stored = im.textures[k] = tex;
+        auto& stored = im.text_textures[k] = tex;
         t = stored.texture ? &stored : nullptr;
         ++stats_.text_rendered;
     }

@@ -48,7 +48,9 @@ int DecodeUtf8(std::string_view s, std::size_t i, char32_t* cp) {
     return len;
 }
 
-int Utf16Units(char32_t cp) { return cp >= 0x10000 ? 2 : 1; }
+int Utf16Units(char32_t cp) {
+    return cp >= 0x10000 ? 2 : 1;
+}
 
 int Utf16Length(std::string_view valid_utf8) {
     int units = 0;
@@ -89,9 +91,13 @@ int AppendWithin(std::string* out, std::string_view in, int limit) {
 
 }  // namespace
 
-bool InputField::Accepts() const { return interactable && IsActiveAndEnabled() && CanvasGroup::InteractableAt(*node()); }
+bool InputField::Accepts() const {
+    return interactable && IsActiveAndEnabled() && CanvasGroup::InteractableAt(*node());
+}
 
-bool InputField::CaretVisible() const { return focused_ && std::fmod(blink_sec_, kBlinkPeriodSec) < kBlinkPeriodSec / 2; }
+bool InputField::CaretVisible() const {
+    return focused_ && std::fmod(blink_sec_, kBlinkPeriodSec) < kBlinkPeriodSec / 2;
+}
 
 void InputField::SetText(const std::string& utf8) {
     std::string clean;
@@ -117,7 +123,9 @@ void InputField::Focus() {
     if (on_text_input_active) on_text_input_active(true);
 }
 
-void InputField::OnPointerClick(PointerEvent&) { Focus(); }
+void InputField::OnPointerClick(PointerEvent&) {
+    Focus();
+}
 
 void InputField::OnTextInput(const std::string& utf8) {
     if (!focused_ || !Accepts()) return;
@@ -146,7 +154,9 @@ void InputField::OnFocusLost() {
     onEndEdit.Invoke(text_);
 }
 
-void InputField::OnEnable() { Refresh(); }
+void InputField::OnEnable() {
+    Refresh();
+}
 
 void InputField::OnDisable() {
     if (!focused_) return;
@@ -247,6 +257,8 @@ void LoadInputField(Node& n, TemplateFields& f) {
 
 }  // namespace
 
-void RegisterInputFieldComponents() { Templates::RegisterComponent("InputField", LoadInputField); }
+void RegisterInputFieldComponents() {
+    Templates::RegisterComponent("InputField", LoadInputField);
+}
 
 }  // namespace wobble

@@ -10,8 +10,12 @@ namespace wobble {
 
 namespace {
 
-float& Axis(Vec2& v, int axis) { return axis == 0 ? v.x : v.y; }
-float Axis(const Vec2& v, int axis) { return axis == 0 ? v.x : v.y; }
+float& Axis(Vec2& v, int axis) {
+    return axis == 0 ? v.x : v.y;
+}
+float Axis(const Vec2& v, int axis) {
+    return axis == 0 ? v.x : v.y;
+}
 
 // How far the content follows a finger that pulls it `overshoot` past an end: less and less the further.
 float RubberDelta(float overshoot, float view_size) {
@@ -37,8 +41,8 @@ float SmoothDamp(float current, float target, float* velocity, float smooth_sec,
     return out;
 }
 
-constexpr float kStopSpeed = 1;        // units per second below which a glide ends
-constexpr float kSnapDistance = 0.05f;  // a spring this close to its end is done
+constexpr float kStopSpeed = 1;           // units per second below which a glide ends
+constexpr float kSnapDistance = 0.05f;    // a spring this close to its end is done
 constexpr float kVelocitySmoothing = 10;  // per second: how fast drag speed follows the finger
 
 }  // namespace
@@ -127,7 +131,9 @@ void ScrollView::MoveContent(Node& content, Vec2 position) {
     onValueChanged.Invoke(NormalizedPosition());
 }
 
-void ScrollView::OnPointerDown(PointerEvent&) { StopMovement(); }
+void ScrollView::OnPointerDown(PointerEvent&) {
+    StopMovement();
+}
 
 void ScrollView::OnBeginDrag(PointerEvent& e) {
     if (!IsActiveAndEnabled()) return;
@@ -243,6 +249,8 @@ void LoadScrollView(Node& n, TemplateFields& f) {
 
 }  // namespace
 
-void RegisterScrollViewComponents() { Templates::RegisterComponent("ScrollView", LoadScrollView); }
+void RegisterScrollViewComponents() {
+    Templates::RegisterComponent("ScrollView", LoadScrollView);
+}
 
 }  // namespace wobble

@@ -11,10 +11,11 @@
 namespace wobble {
 
 class ScrollView : public Component, public PointerHandler, public RaycastTarget, public Clipper {
-public:
+  public:
     bool vertical = true;
     bool horizontal = false;
-    // Keep moving after release, slowing down by `deceleration_rate` (the share of speed left after a second).
+    // Keep moving after release, slowing down by `deceleration_rate` (the share of speed left after a
+    // second).
     bool inertia = true;
     float deceleration_rate = 0.135f;
     // How long the spring back from past an end takes, roughly.
@@ -54,9 +55,9 @@ public:
     void Update(float dt_sec) override;
     bool WantsUpdate() const override { return true; }
 
-private:
+  private:
     struct Bounds {
-        Vec2 lo, hi;    // allowed content positions per axis
+        Vec2 lo, hi;     // allowed content positions per axis
         Vec2 view_size;  // the viewport's size in the content parent's space
     };
     Bounds ComputeBounds(const Node& content) const;

@@ -12,7 +12,7 @@ namespace wobble {
 class ToggleGroup;
 
 class Toggle : public Component, public PointerHandler {
-public:
+  public:
     // Taps are ignored while false; setting from code still works.
     bool interactable = true;
     // Path below this node of the mark shown while on.
@@ -36,7 +36,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-private:
+  private:
     friend class ToggleGroup;
     void Join(ToggleGroup* group);
     void Leave();
@@ -44,12 +44,14 @@ private:
 
     bool is_on_ = false;
     ToggleGroup* group_ = nullptr;
-    bool group_looked_up_ = false;  // resolved once per enable; a lookup that failed is logged once
     bool group_set_by_code_ = false;
+    ToggleGroup* code_group_ = nullptr;  // valid while code_group_node_ resolves
+    NodeHandle code_group_node_;
+    bool warned_missing_ = false;
 };
 
 class ToggleGroup : public Component {
-public:
+  public:
     // Lets the group have no toggle on; otherwise exactly one stays on.
     bool allow_switch_off = false;
 
@@ -59,9 +61,10 @@ public:
     // The live toggles in the group, in the order they joined.
     const std::vector<Toggle*>& Toggles() const { return toggles_; }
 
+    void OnEnable() override;
     void OnDestroy() override;
 
-private:
+  private:
     friend class Toggle;
     void Register(Toggle* t);
     void Unregister(Toggle* t);

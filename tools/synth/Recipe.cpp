@@ -1,5 +1,6 @@
 #include "tools/synth/Recipe.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <sstream>
@@ -331,7 +332,12 @@ bool ParseRecipe(const std::string& text, Recipe* out, std::string* error) {
     int line_no = 0;
     for (std::string line; std::getline(in, line);) {
         ++line_no;
-        if (const auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        // A comment starts at a '#' that begins a word, so sharps (F#4) stay notes.
+        for (std::size_t i = 0; i < line.size(); ++i)
+            if (line[i] == '#' && (i == 0 || std::isspace(static_cast<unsigned char>(line[i - 1])))) {
+                line.erase(i);
+                break;
+            }
         auto tokens = Tokens(line);
         if (tokens.empty()) continue;
         std::string problem;

@@ -5,7 +5,7 @@
 //
 // Output: 16-bit PCM, 44.1 kHz, mono. The same recipe always gives the same bytes (noise is seeded).
 //
-// Recipe format: one setting a line, "# ..." comments, blank lines ignored. Frequencies are Hz or note
+// Recipe format: one setting a line; a word starting with "#" begins a comment; blank lines ignored. Frequencies are Hz or note
 // names (C5, F#4, Bb3; A4 = 440 Hz). Times are seconds. Settings before the first block:
 //
 //   kind effect|music     music loops by default and peaks lower, so it sits under the effects

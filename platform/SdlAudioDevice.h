@@ -1,0 +1,34 @@
+#pragma once
+// The audio device on SDL2_mixer.
+#include <memory>
+#include <string>
+
+#include "platform/AudioDevice.h"
+
+namespace wobble {
+
+class SdlAudioDevice : public AudioDevice {
+public:
+    // Opens the output (through the named SDL audio driver, e.g. "dummy", when one is given). When it
+    // cannot be opened the reason is logged once and the device stays silent: nothing loads.
+    explicit SdlAudioDevice(const std::string& driver = "");
+    // Stops every sound and closes the output; players still held become silent.
+    ~SdlAudioDevice() override;
+    SdlAudioDevice(const SdlAudioDevice&) = delete;
+    SdlAudioDevice& operator=(const SdlAudioDevice&) = delete;
+
+    // Whether the output opened.
+    bool IsOpen() const;
+    std::optional<AudioClipId> LoadClip(const std::string& path) override;
+    std::unique_ptr<AudioPlayer> CreatePlayer(AudioClipId clip) override;
+
+    // Mixing channels: this many sounds can play at once; a new one beyond them replaces the oldest.
+    static constexpr int kChannels = 32;
+
+    struct State;
+
+private:
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace wobble

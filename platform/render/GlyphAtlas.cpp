@@ -1,0 +1,70 @@
+#include "platform/render/GlyphAtlas.h"
+
+namespace wobble {
+
+GlyphAtlas::GlyphAtlas(SDL_Renderer* renderer) : renderer_(renderer) {
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kSize, kSize);
+    if (texture_) SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
+    glyphs_.reserve(2048);
+    Clear();
+}
+
+GlyphAtlas::~GlyphAtlas() {
+    if (texture_) SDL_DestroyTexture(texture_);
+}
+
+void GlyphAtlas::Clear() {
+    glyphs_.clear();
+    shelf_x_ = shelf_y_ = shelf_h_ = 0;
+    ++epoch_;
+    if (!texture_) return;
+    std::vector<Uint32> zero(static_cast<std::size_t>(kSize) * kSize, 0);
+    SDL_UpdateTexture(texture_, nullptr, zero.data(), kSize * 4);
+}
+
+const GlyphAtlas::Glyph& GlyphAtlas::Get(TTF_Font* font, std::uint32_t code_point, int outline_px) {
+    auto [fit, inserted] = font_ids_.try_emplace(font, static_cast<std::uint32_t>(font_ids_.size() + 1));
+    (void)inserted;
+    const std::uint64_t key = (static_cast<std::uint64_t>(fit->second) << 40) |
+                              (static_cast<std::uint64_t>(outline_px & 0xFF) << 32) | code_point;
+    auto it = glyphs_.find(key);
+    if (it != glyphs_.end()) return it->second;
+
+    Glyph g;
+    int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+    if (texture_ && TTF_GlyphMetrics32(font, code_point, &minx, &maxx, &miny, &maxy, &advance) == 0) {
+        g.advance = advance;
+        TTF_SetFontOutline(font, outline_px);
+        SDL_Surface* s = TTF_RenderGlyph32_Blended(font, code_point, SDL_Color{255, 255, 255, 255});
+        TTF_SetFontOutline(font, 0);
+        if (s) {
+            SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+            SDL_FreeSurface(s);
+            if (argb) {
+                if (shelf_x_ + argb->w + 1 > kSize) {
+                    shelf_x_ = 0;
+                    shelf_y_ += shelf_h_ + 1;
+                    shelf_h_ = 0;
+                }
+                if (shelf_y_ + argb->h + 1 > kSize) {
+                    // Full: start again; callers notice through Epoch().
+                    SDL_FreeSurface(argb);
+                    Clear();
+                    return Get(font, code_point, outline_px);
+                }
+                g.rect = {shelf_x_, shelf_y_, argb->w, argb->h};
+                SDL_UpdateTexture(texture_, &g.rect, argb->pixels, argb->pitch);
+                shelf_x_ += argb->w + 1;
+                shelf_h_ = std::max(shelf_h_, argb->h);
+                // A rendered glyph's bitmap spans the font's full line height from the ascent down.
+                g.offset_x = -outline_px;
+                g.top = TTF_FontAscent(font) + outline_px;
+                g.ok = true;
+                SDL_FreeSurface(argb);
+            }
+        }
+    }
+    return glyphs_[key] = g;
+}
+
+}  // namespace wobble

@@ -1,0 +1,48 @@
+#pragma once
+// Glyphs rendered once into one texture and drawn as quads, so text that changes every frame (rolling
+// counters) costs no rendering and no allocation. Text that needs shaping (Thai) or wrapping takes the
+// whole-string path instead.
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace wobble {
+
+class GlyphAtlas {
+public:
+    struct Glyph {
+        SDL_Rect rect{0, 0, 0, 0};  // in the atlas
+        int offset_x = 0;           // from the pen position to the bitmap's left edge
+        int top = 0;                // from the baseline up to the bitmap's top edge
+        int advance = 0;
+        bool ok = false;
+    };
+
+    explicit GlyphAtlas(SDL_Renderer* renderer);
+    ~GlyphAtlas();
+    GlyphAtlas(const GlyphAtlas&) = delete;
+    GlyphAtlas& operator=(const GlyphAtlas&) = delete;
+
+    // The glyph of a code point in a font (at the font's current size) with an outline of outline_px.
+    const Glyph& Get(TTF_Font* font, std::uint32_t code_point, int outline_px);
+    SDL_Texture* Texture() const { return texture_; }
+    int Size() const { return kSize; }
+    // Bumped whenever the atlas is cleared because it filled up; glyphs looked up before are invalid.
+    int Epoch() const { return epoch_; }
+
+private:
+    static constexpr int kSize = 1024;
+    void Clear();
+
+    SDL_Renderer* renderer_;
+    SDL_Texture* texture_ = nullptr;
+    std::unordered_map<std::uint64_t, Glyph> glyphs_;
+    std::unordered_map<TTF_Font*, std::uint32_t> font_ids_;
+    int shelf_x_ = 0, shelf_y_ = 0, shelf_h_ = 0;
+    int epoch_ = 0;
+};
+
+}  // namespace wobble
