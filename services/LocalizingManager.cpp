@@ -142,10 +142,15 @@ bool LocalizingManager::Init() {
 
 std::string LocalizingManager::GetStr(const std::string& key) {
     if (key.empty() || !Init()) return key;
+    return GetStrIn(key, currentLanguageCode);
+}
+
+std::string LocalizingManager::GetStrIn(const std::string& key, const std::string& language) {
+    if (key.empty() || !Init()) return key;
     auto row = cache.find(key);
     if (row == cache.end()) return key;
     const auto& texts = row->second;
-    if (auto it = texts.find(currentLanguageCode); it != texts.end()) return it->second;
+    if (auto it = texts.find(language); it != texts.end()) return it->second;
     if (auto it = texts.find(kDefaultLanguageCode); it != texts.end()) return it->second;
     return key;
 }

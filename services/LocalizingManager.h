@@ -41,6 +41,9 @@ class LocalizingManager {
     // unknown or has neither, or while the table cannot be loaded. An empty cell reads as empty.
     static std::string GetStr(const std::string& key);
 
+    // The key's text in the given language (else "en", else the key), whatever the current one is.
+    static std::string GetStrIn(const std::string& key, const std::string& language);
+
     // GetStr(format) with {0}, {1}... replaced by the values (strings or numbers).
     template <typename... Values>
     requires(sizeof...(Values) > 0) static std::string

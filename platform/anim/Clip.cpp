@@ -1,13 +1,13 @@
 #include "platform/anim/Clip.h"
 
 #include <algorithm>
-#include <climits>
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <map>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "platform/Assets.h"
 #include "platform/Log.h"
@@ -23,11 +23,11 @@ struct PropertyName {
     ClipProperty property;
 };
 constexpr PropertyName kProperties[] = {
-    {"pos.x", ClipProperty::PosX},         {"pos.y", ClipProperty::PosY},
-    {"scale.x", ClipProperty::ScaleX},     {"scale.y", ClipProperty::ScaleY},
-    {"rot", ClipProperty::Rotation},       {"color", ClipProperty::Color},
-    {"alpha", ClipProperty::Alpha},        {"group_alpha", ClipProperty::GroupAlpha},
-    {"sprite", ClipProperty::Sprite},      {"active", ClipProperty::Active},
+    {"pos.x", ClipProperty::PosX},     {"pos.y", ClipProperty::PosY},
+    {"scale.x", ClipProperty::ScaleX}, {"scale.y", ClipProperty::ScaleY},
+    {"rot", ClipProperty::Rotation},   {"color", ClipProperty::Color},
+    {"alpha", ClipProperty::Alpha},    {"group_alpha", ClipProperty::GroupAlpha},
+    {"sprite", ClipProperty::Sprite},  {"active", ClipProperty::Active},
 };
 
 // Collects mistakes with the clip's source in front.
@@ -63,7 +63,8 @@ bool ReadEase(const json& j, Ease* ease, bool* stepped) {
     return true;
 }
 
-constexpr const char* kEaseHelp = "an ease name (linear, in_quad, out_quad, in_out_quad, out_back, ...) or stepped";
+constexpr const char* kEaseHelp =
+    "an ease name (linear, in_quad, out_quad, in_out_quad, out_back, ...) or stepped";
 
 std::string PropertyList() {
     std::string s;
@@ -74,7 +75,8 @@ std::string PropertyList() {
 bool IsHexColour(const std::string& s) {
     if (s.size() != 7 && s.size() != 9) return false;
     if (s[0] != '#') return false;
-    return std::all_of(s.begin() + 1, s.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+    return std::all_of(s.begin() + 1, s.end(),
+                       [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
 }
 
 // "12..20" or "12" -> [12, 20] / [12, 12].
@@ -97,7 +99,9 @@ bool ReadRange(const std::string& text, int* start, int* end) {
 }
 
 // Frames must lie in 1..limit; limit is INT_MAX while the clip's length is unknown.
-bool FrameInRange(int frame, int limit) { return frame >= 1 && frame <= limit; }
+bool FrameInRange(int frame, int limit) {
+    return frame >= 1 && frame <= limit;
+}
 
 std::string RangeText(int limit) {
     return limit == INT_MAX ? std::string("1 or more") : "1.." + std::to_string(limit);
@@ -124,13 +128,15 @@ void ReadLabels(const json& j, int limit, int* max_seen, Clip* clip, const Probl
         }
         if (!FrameInRange(label.start_frame, limit) || !FrameInRange(label.end_frame, limit) ||
             label.start_frame > label.end_frame) {
-            problems.Add(where, "frames " + body["frames"].get<std::string>() + " are not an ascending range in " +
-                                    RangeText(limit));
+            problems.Add(where, "frames " + body["frames"].get<std::string>() +
+                                    " are not an ascending range in " + RangeText(limit));
             continue;
         }
         if (body.contains("loop")) {
-            if (body["loop"].is_boolean()) label.loop = body["loop"].get<bool>();
-            else problems.Add(where, "\"loop\" must be true or false");
+            if (body["loop"].is_boolean())
+                label.loop = body["loop"].get<bool>();
+            else
+                problems.Add(where, "\"loop\" must be true or false");
         }
         *max_seen = std::max(*max_seen, label.end_frame);
         clip->labels.push_back(std::move(label));
@@ -174,7 +180,8 @@ bool ReadValue(const json& v, ClipProperty property, ClipKey* key, const std::st
     }
 }
 
-void ReadTrack(const json& t, std::size_t index, int limit, int* max_seen, Clip* clip, const Problems& problems) {
+void ReadTrack(const json& t, std::size_t index, int limit, int* max_seen, Clip* clip,
+               const Problems& problems) {
     std::string where = "track " + std::to_string(index + 1);
     if (!t.is_object()) {
         problems.Add(where, "must be an object");
@@ -182,8 +189,10 @@ void ReadTrack(const json& t, std::size_t index, int limit, int* max_seen, Clip*
     }
     ClipTrack track;
     if (t.contains("target")) {
-        if (t["target"].is_string()) track.target = t["target"].get<std::string>();
-        else problems.Add(where, "\"target\" must be a node path");
+        if (t["target"].is_string())
+            track.target = t["target"].get<std::string>();
+        else
+            problems.Add(where, "\"target\" must be a node path");
     }
     const std::string prop =
         t.contains("property") && t["property"].is_string() ? t["property"].get<std::string>() : "";
@@ -264,14 +273,18 @@ void ReadEvents(const json& j, int limit, int* max_seen, Clip* clip, const Probl
             continue;
         }
         ev.name = e["name"].get<std::string>();
-        if (!e.contains("frame") || !e["frame"].is_number_integer() || !FrameInRange(e["frame"].get<int>(), limit)) {
-            problems.Add(where + " (\"" + ev.name + "\")", "\"frame\" must be a whole number in " + RangeText(limit));
+        if (!e.contains("frame") || !e["frame"].is_number_integer() ||
+            !FrameInRange(e["frame"].get<int>(), limit)) {
+            problems.Add(where + " (\"" + ev.name + "\")",
+                         "\"frame\" must be a whole number in " + RangeText(limit));
             continue;
         }
         ev.frame = e["frame"].get<int>();
         if (e.contains("arg")) {
-            if (e["arg"].is_string()) ev.arg = e["arg"].get<std::string>();
-            else problems.Add(where + " (\"" + ev.name + "\")", "\"arg\" must be text");
+            if (e["arg"].is_string())
+                ev.arg = e["arg"].get<std::string>();
+            else
+                problems.Add(where + " (\"" + ev.name + "\")", "\"arg\" must be text");
         }
         *max_seen = std::max(*max_seen, ev.frame);
         clip->events.push_back(std::move(ev));
@@ -297,8 +310,9 @@ const char* ClipPropertyName(ClipProperty property) {
 }
 
 std::size_t ClipTrack::KeyIndexAt(float frame) const {
-    const auto it = std::upper_bound(keys.begin(), keys.end(), frame,
-                                     [](float f, const ClipKey& k) { return f < static_cast<float>(k.frame); });
+    const auto it = std::upper_bound(keys.begin(), keys.end(), frame, [](float f, const ClipKey& k) {
+        return f < static_cast<float>(k.frame);
+    });
     return it == keys.begin() ? 0 : static_cast<std::size_t>(it - keys.begin()) - 1;
 }
 
@@ -355,8 +369,10 @@ std::shared_ptr<const Clip> Parse(std::string_view json_text, const std::string&
     auto clip = std::make_shared<Clip>();
     clip->source = source;
     if (j.contains("fps")) {
-        if (j["fps"].is_number() && j["fps"].get<float>() > 0) clip->fps = j["fps"].get<float>();
-        else problems.Add("clip", "\"fps\" must be a number above 0; using 30");
+        if (j["fps"].is_number() && j["fps"].get<float>() > 0)
+            clip->fps = j["fps"].get<float>();
+        else
+            problems.Add("clip", "\"fps\" must be a number above 0; using 30");
     }
     // Without a valid length, frames are only checked to be positive and the clip ends at the last one used.
     int limit = INT_MAX;
@@ -397,7 +413,9 @@ std::shared_ptr<const Clip> Load(const std::string& resource_path) {
     return clip;
 }
 
-void ClearCache() { TheCache().clips.clear(); }
+void ClearCache() {
+    TheCache().clips.clear();
+}
 
 }  // namespace Clips
 

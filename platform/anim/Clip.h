@@ -28,15 +28,17 @@ enum class ClipProperty {
 // The file's name for a property ("pos.x", "group_alpha"...).
 const char* ClipPropertyName(ClipProperty property);
 
+// One keyframe; which value field counts depends on the track's property.
 struct ClipKey {
     int frame = 1;
-    float number = 0;    // numbers; Active stores 1 or 0
-    Color color;         // Color
-    std::string sprite;  // Sprite
+    float number = 0;          // numbers; Active stores 1 or 0
+    Color color;               // Color
+    std::string sprite;        // Sprite
     Ease ease = Ease::Linear;  // towards the next key
     bool stepped = false;      // holds this value until the next key instead of easing
 };
 
+// One property of one node over the clip's frames.
 struct ClipTrack {
     std::string target;  // node path below the player's node; "" is the node itself
     ClipProperty property = ClipProperty::PosX;
@@ -46,31 +48,37 @@ struct ClipTrack {
     std::size_t KeyIndexAt(float frame) const;
     // Numeric value at a (fractional) frame: holds the first key before it and the last key after it.
     float NumberAt(float frame) const;
+    // Colour at a (fractional) frame, each channel eased like NumberAt.
     Color ColorAt(float frame) const;
+    // Sprite and active tracks jump from key to key whatever their eases say.
     bool Stepped() const { return property == ClipProperty::Sprite || property == ClipProperty::Active; }
 };
 
+// A named frame range, an animation state ("idle", "jump").
 struct ClipLabel {
     std::string name;
     int start_frame = 1;  // inclusive
     int end_frame = 1;    // inclusive
     bool loop = false;
+    // Frames in the range, both ends included (at least 1).
     int FrameCount() const { return end_frame - start_frame + 1; }
 };
 
+// A named moment that the player relays to code, with an optional text argument.
 struct ClipEvent {
     int frame = 1;
     std::string name;
     std::string arg;
 };
 
+// A whole parsed clip file; shared read-only between players.
 struct Clip {
     std::string source;  // file path or test name, for log lines
     float fps = 30;
-    int frame_count = 1;               // frames are numbered 1..frame_count
-    std::vector<ClipLabel> labels;     // sorted by start frame
-    std::vector<ClipTrack> tracks;     // file order
-    std::vector<ClipEvent> events;     // sorted by frame, file order within a frame
+    int frame_count = 1;            // frames are numbered 1..frame_count
+    std::vector<ClipLabel> labels;  // sorted by start frame
+    std::vector<ClipTrack> tracks;  // file order
+    std::vector<ClipEvent> events;  // sorted by frame, file order within a frame
 
     // nullptr when the clip has no such label.
     const ClipLabel* FindLabel(std::string_view name) const;

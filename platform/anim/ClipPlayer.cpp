@@ -35,7 +35,9 @@ void ClipPlayer::SetClip(std::shared_ptr<const Clip> clip) {
     ++generation_;
 }
 
-std::string ClipPlayer::Where() const { return node() ? node()->Path() : std::string("(detached player)"); }
+std::string ClipPlayer::Where() const {
+    return node() ? node()->Path() : std::string("(detached player)");
+}
 
 void ClipPlayer::SetRange(const std::string& label, int start_frame, int frame_count, bool loop) {
     label_ = label;
@@ -77,9 +79,10 @@ bool ClipPlayer::Play(const std::string& label, float normalized_time, std::opti
 bool ClipPlayer::GotoAndStop(const std::string& label) {
     const ClipLabel* l = clip_ ? clip_->FindLabel(label) : nullptr;
     if (!l) {
-        Log::Warn("anim", (clip_ ? clip_->source + ": no label \"" + label + "\" (has " + clip_->LabelNames() + ")"
-                                 : "GotoAndStop(\"" + label + "\") with no clip") +
-                              ", asked by " + Where());
+        Log::Warn("anim",
+                  (clip_ ? clip_->source + ": no label \"" + label + "\" (has " + clip_->LabelNames() + ")"
+                         : "GotoAndStop(\"" + label + "\") with no clip") +
+                      ", asked by " + Where());
         return false;
     }
     SetRange(l->name, l->start_frame, l->FrameCount(), l->loop);
@@ -105,7 +108,9 @@ void ClipPlayer::Stop() {
     ++generation_;
 }
 
-void ClipPlayer::SetSpeed(float speed) { speed_ = speed > 0 ? speed : 0; }
+void ClipPlayer::SetSpeed(float speed) {
+    speed_ = speed > 0 ? speed : 0;
+}
 
 float ClipPlayer::NormalizedTime() const {
     if (!has_range_) return 0;
@@ -164,12 +169,13 @@ void ClipPlayer::Update(float dt_sec) {
     ApplyPose();
 }
 
-bool ClipPlayer::FireEvents(double from_frames, double to_frames, std::uint64_t generation, const Clip& clip) {
+bool ClipPlayer::FireEvents(double from_frames, double to_frames, std::uint64_t generation,
+                            const Clip& clip) {
     if (to_frames <= from_frames) return true;
     // An event at offset e fires when from <= e < to: reached this frame, not already fired last frame.
     const int first = range_start_ + static_cast<int>(std::ceil(from_frames));
-    const int last = std::min(range_start_ + static_cast<int>(std::ceil(to_frames)) - 1,
-                              range_start_ + range_count_ - 1);
+    const int last =
+        std::min(range_start_ + static_cast<int>(std::ceil(to_frames)) - 1, range_start_ + range_count_ - 1);
     auto it = std::lower_bound(clip.events.begin(), clip.events.end(), first,
                                [](const ClipEvent& e, int frame) { return e.frame < frame; });
     for (; it != clip.events.end() && it->frame <= last; ++it) {
@@ -191,7 +197,8 @@ void ClipPlayer::ApplyPose() {
     pose_pending_ = false;
     const float frame = static_cast<float>(
         std::min(range_start_ + time_frames_, static_cast<double>(range_start_ + range_count_ - 1)));
-    for (std::size_t i = 0; i < clip_->tracks.size(); ++i) ApplyTrack(clip_->tracks[i], bindings_[i], frame, i);
+    for (std::size_t i = 0; i < clip_->tracks.size(); ++i)
+        ApplyTrack(clip_->tracks[i], bindings_[i], frame, i);
 }
 
 void ClipPlayer::ApplyTrack(const ClipTrack& track, Binding& b, float frame, std::size_t index) {
@@ -205,37 +212,59 @@ void ClipPlayer::ApplyTrack(const ClipTrack& track, Binding& b, float frame, std
                                   "\" " + ClipPropertyName(track.property) + "): " + what);
         };
         if (!n) {
-            report("no node \"" + track.target + "\" under " + Where());
+            // Looked up again every frame (it may appear later), but the message is built only once.
+            if (!b.reported) report("no node \"" + track.target + "\" under " + Where());
             return;
         }
-        b = Binding{n->Handle(), n->GetComponent<Image>(), n->GetComponent<Text>(), n->GetComponent<CanvasGroup>(),
-                    false, b.reported};
-        const bool needs_colour = track.property == ClipProperty::Color || track.property == ClipProperty::Alpha;
+        b = Binding{n->Handle(),
+                    n->GetComponent<Image>(),
+                    n->GetComponent<Text>(),
+                    n->GetComponent<CanvasGroup>(),
+                    false,
+                    b.reported};
+        const bool needs_colour =
+            track.property == ClipProperty::Color || track.property == ClipProperty::Alpha;
         if ((needs_colour && !b.image && !b.text) || (track.property == ClipProperty::Sprite && !b.image) ||
             (track.property == ClipProperty::GroupAlpha && !b.group)) {
             b.unusable = true;
-            const char* needed = track.property == ClipProperty::Sprite       ? "an Image"
-                                 : track.property == ClipProperty::GroupAlpha ? "a CanvasGroup"
-                                                                              : "an Image or a Text";
+            const char* needed = track.property == ClipProperty::Sprite       ? "Image"
+                                 : track.property == ClipProperty::GroupAlpha ? "CanvasGroup"
+                                                                              : "Image or Text";
             report(n->Path() + " has no " + std::string(needed));
         }
     }
     if (b.unusable) return;
     switch (track.property) {
-        case ClipProperty::PosX: n->position.x = track.NumberAt(frame); break;
-        case ClipProperty::PosY: n->position.y = track.NumberAt(frame); break;
-        case ClipProperty::ScaleX: n->scale.x = track.NumberAt(frame); break;
-        case ClipProperty::ScaleY: n->scale.y = track.NumberAt(frame); break;
-        case ClipProperty::Rotation: n->rotation = track.NumberAt(frame); break;
+        case ClipProperty::PosX:
+            n->position.x = track.NumberAt(frame);
+            break;
+        case ClipProperty::PosY:
+            n->position.y = track.NumberAt(frame);
+            break;
+        case ClipProperty::ScaleX:
+            n->scale.x = track.NumberAt(frame);
+            break;
+        case ClipProperty::ScaleY:
+            n->scale.y = track.NumberAt(frame);
+            break;
+        case ClipProperty::Rotation:
+            n->rotation = track.NumberAt(frame);
+            break;
         case ClipProperty::Color:
-            if (b.image) b.image->color = track.ColorAt(frame);
-            else b.text->style.color = track.ColorAt(frame);
+            if (b.image)
+                b.image->color = track.ColorAt(frame);
+            else
+                b.text->style.color = track.ColorAt(frame);
             break;
         case ClipProperty::Alpha:
-            if (b.image) b.image->color.a = track.NumberAt(frame);
-            else b.text->style.color.a = track.NumberAt(frame);
+            if (b.image)
+                b.image->color.a = track.NumberAt(frame);
+            else
+                b.text->style.color.a = track.NumberAt(frame);
             break;
-        case ClipProperty::GroupAlpha: b.group->alpha = track.NumberAt(frame); break;
+        case ClipProperty::GroupAlpha:
+            b.group->alpha = track.NumberAt(frame);
+            break;
         case ClipProperty::Sprite: {
             const std::string& sprite = track.keys[track.KeyIndexAt(frame)].sprite;
             if (b.image->sprite != sprite) b.image->sprite = sprite;
@@ -266,14 +295,16 @@ void LoadClipPlayer(Node& n, TemplateFields& f) {
     }
     if (autoplay.empty()) return;
     if (!player->GetClip()->FindLabel(autoplay)) {
-        f.Error("clip \"" + clip + "\" has no label \"" + autoplay + "\" (has " + player->GetClip()->LabelNames() +
-                ")");
+        f.Error("clip \"" + clip + "\" has no label \"" + autoplay + "\" (has " +
+                player->GetClip()->LabelNames() + ")");
         return;
     }
     player->Play(autoplay);
 }
 }  // namespace
 
-void RegisterClipComponents() { Templates::RegisterComponent("ClipPlayer", LoadClipPlayer); }
+void RegisterClipComponents() {
+    Templates::RegisterComponent("ClipPlayer", LoadClipPlayer);
+}
 
 }  // namespace wobble

@@ -3,7 +3,8 @@
 //
 // Time model: a label "a..b" lasts (b - a + 1) frames; frame k starts (k - a) / fps seconds into it and
 // its events fire when the playhead reaches that moment. The pose is sampled at the fractional frame,
-// held on the label's last frame, so values never blend across a label's edges.
+// held on the label's last frame, so values never blend across a label's edges. Time only moves while
+// the node is active and the component enabled; a pose asked for while hidden is applied when shown.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -21,14 +22,15 @@ class Image;
 class Text;
 
 class ClipPlayer : public Component {
-public:
+  public:
     // Raised with (name, arg) when the playhead reaches an event's frame: once per pass, in frame order,
-    // across a loop's wrap and across a long frame, with that frame's pose already applied.
+    // across a loop's wrap and across a long frame, with that frame's pose already applied. Play itself
+    // fires nothing: an event on a label's first frame fires with the first update that moves on.
     Event<const std::string&, const std::string&> onEvent;
     // Raised with the label's name when a once-label plays to its end (never for loops, stops or gotos).
     Event<const std::string&> onFinish;
 
-    // When true, Update ignores its scaled dt_sec and uses the frame loop's unscaled frame time
+    // When true, Update ignores its scaled dt_sec and uses Services::Loop().UnscaledDeltaTime()
     // (animations that run while the game is paused or slowed).
     bool unscaled_time = false;
 
@@ -37,6 +39,7 @@ public:
     bool SetClip(const std::string& resource_path);
     // Uses a clip built elsewhere (tests parse JSON text); resets and stops the playhead.
     void SetClip(std::shared_ptr<const Clip> clip);
+    // The clip in use; null before SetClip or after a failed load.
     const std::shared_ptr<const Clip>& GetClip() const { return clip_; }
 
     // Plays a label from the start, or from normalized_time (0..1; loops also take whole cycles, 2.5),
@@ -53,6 +56,7 @@ public:
     void Stop();
     // Multiplies the clip's frame rate; negative or not-a-number reads as 0 (clips never run backwards).
     void SetSpeed(float speed);
+    // The current multiplier (1 unless changed).
     float Speed() const { return speed_; }
 
     // The label played or shown last; empty before any, or after GotoAndStop(frame).
@@ -67,11 +71,14 @@ public:
     // True from Play until Stop, a goto or a once-label's end (also at speed 0).
     bool IsPlaying() const { return playing_; }
 
+    // Applies a pose that was asked for while the node was hidden.
     void OnEnable() override;
+    // Advances by dt_sec x fps x speed frames, firing events and the finish notice on the way.
     void Update(float dt_sec) override;
+    // Only a playing player takes part in the frame walk.
     bool WantsUpdate() const override { return playing_; }
 
-private:
+  private:
     struct Binding {
         NodeHandle node;
         Image* image = nullptr;

@@ -19,6 +19,7 @@ struct TextStyle {
     TextAlign align = TextAlign::Center;
     VerticalAlign valign = VerticalAlign::Middle;
     bool wrap = false;       // wrap at the rectangle's width
+    bool fit = false;        // shrink (never grow) so a single line fits the rectangle's width
     std::string language;    // picks CJK regional forms ("ja", "ko", "zh-cn"); empty = current
     bool operator==(const TextStyle&) const = default;
 };

@@ -132,6 +132,7 @@ struct SdlRenderContext::Impl {
     std::vector<SDL_Vertex> verts;
     std::vector<int> indices;
     std::unique_ptr<GlyphAtlas> atlas;
+    std::unordered_map<std::string, int> fitted_px;  // shrink-to-fit results by text, size and width
     struct PlacedGlyph {
         const GlyphAtlas::Glyph* glyph;
         int x, line;
@@ -607,9 +608,25 @@ void SdlRenderContext::DrawText(const std::string& text, const TextStyle& style,
     Impl& im = *impl_;
     const Vec2 s = world.Scale();
     const float px_per_unit = im.scale * std::max(0.01f, s.y);
-    const int px = std::max(4, static_cast<int>(std::lround(style.size * px_per_unit)));
+    int px = std::max(4, static_cast<int>(std::lround(style.size * px_per_unit)));
     const int outline_px = style.outline > 0 ? std::max(1, static_cast<int>(std::lround(style.outline * px_per_unit))) : 0;
     const int wrap_px = style.wrap ? static_cast<int>(size.x * im.scale * s.x) : 0;
+    if (style.fit && !style.wrap) {
+        const int room = static_cast<int>(size.x * im.scale * s.x) - outline_px * 2;
+        im.key.assign(text).append("|").append(std::to_string(px)).append("|").append(std::to_string(room));
+        auto fit = im.fitted_px.find(im.key);
+        if (fit == im.fitted_px.end()) {
+            const std::string k = im.key;
+            TextStyle st = style;
+            if (st.language.empty()) st.language = im.language;
+            int natural = 0;
+            for (const auto& line : im.Layout(text, st, px, 0)) natural = std::max(natural, line.width);
+            const int fitted = natural > room && room > 0 ? std::max(4, px * room / natural) : px;
+            if (im.fitted_px.size() > 4096) im.fitted_px.clear();
+            fit = im.fitted_px.emplace(k, fitted).first;
+        }
+        px = fit->second;
+    }
     if (im.DrawFromAtlas(text, style, world, rect_min, size, alpha, px, outline_px, px_per_unit)) {
         ++stats_.draws;
         return;

@@ -11,14 +11,15 @@ namespace wobble {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-constexpr float kBack = 1.70158f;          // the classic ~10% overshoot
+constexpr float kBack = 1.70158f;  // the classic ~10% overshoot
 constexpr float kBackInOut = kBack * 1.525f;
 
 constexpr std::string_view kNames[kEaseCount] = {
-    "Linear",    "InQuad",     "OutQuad",    "InOutQuad",    "InCubic",  "OutCubic",  "InOutCubic", "InQuart",
-    "OutQuart",  "InOutQuart", "InQuint",    "OutQuint",     "InOutQuint", "InSine",  "OutSine",    "InOutSine",
-    "InExpo",    "OutExpo",    "InOutExpo",  "InCirc",       "OutCirc",  "InOutCirc", "InBack",     "OutBack",
-    "InOutBack", "InElastic",  "OutElastic", "InOutElastic", "InBounce", "OutBounce", "InOutBounce"};
+    "Linear",    "InQuad",    "OutQuad",    "InOutQuad", "InCubic",   "OutCubic",   "InOutCubic",
+    "InQuart",   "OutQuart",  "InOutQuart", "InQuint",   "OutQuint",  "InOutQuint", "InSine",
+    "OutSine",   "InOutSine", "InExpo",     "OutExpo",   "InOutExpo", "InCirc",     "OutCirc",
+    "InOutCirc", "InBack",    "OutBack",    "InOutBack", "InElastic", "OutElastic", "InOutElastic",
+    "InBounce",  "OutBounce", "InOutBounce"};
 
 float OutBounce(float t) {
     constexpr float n = 7.5625f, d = 2.75f;
@@ -41,8 +42,12 @@ float InOut(float t, F in) {
     return t < 0.5f ? in(2 * t) / 2 : 1 - in(2 - 2 * t) / 2;
 }
 
-float InBack(float t) { return (kBack + 1) * t * t * t - kBack * t * t; }
-float InElastic(float t) { return -std::exp2(10 * t - 10) * std::sin((10 * t - 10.75f) * (2 * kPi / 3)); }
+float InBack(float t) {
+    return (kBack + 1) * t * t * t - kBack * t * t;
+}
+float InElastic(float t) {
+    return -std::exp2(10 * t - 10) * std::sin((10 * t - 10.75f) * (2 * kPi / 3));
+}
 
 }  // namespace
 
@@ -56,40 +61,70 @@ float Evaluate(Ease ease, float t) {
         return r;
     };
     switch (ease) {
-        case Ease::Linear: return t;
-        case Ease::InQuad: return t * t;
-        case Ease::OutQuad: return 1 - ipow(1 - t, 2);
-        case Ease::InOutQuad: return InOut(t, [&](float u) { return ipow(u, 2); });
-        case Ease::InCubic: return ipow(t, 3);
-        case Ease::OutCubic: return 1 - ipow(1 - t, 3);
-        case Ease::InOutCubic: return InOut(t, [&](float u) { return ipow(u, 3); });
-        case Ease::InQuart: return ipow(t, 4);
-        case Ease::OutQuart: return 1 - ipow(1 - t, 4);
-        case Ease::InOutQuart: return InOut(t, [&](float u) { return ipow(u, 4); });
-        case Ease::InQuint: return ipow(t, 5);
-        case Ease::OutQuint: return 1 - ipow(1 - t, 5);
-        case Ease::InOutQuint: return InOut(t, [&](float u) { return ipow(u, 5); });
-        case Ease::InSine: return 1 - std::cos(t * kPi / 2);
-        case Ease::OutSine: return std::sin(t * kPi / 2);
-        case Ease::InOutSine: return -(std::cos(kPi * t) - 1) / 2;
-        case Ease::InExpo: return std::exp2(10 * t - 10);
-        case Ease::OutExpo: return 1 - std::exp2(-10 * t);
-        case Ease::InOutExpo: return InOut(t, [](float u) { return std::exp2(10 * u - 10); });
-        case Ease::InCirc: return 1 - std::sqrt(1 - t * t);
-        case Ease::OutCirc: return std::sqrt(1 - ipow(t - 1, 2));
-        case Ease::InOutCirc: return InOut(t, [](float u) { return 1 - std::sqrt(1 - u * u); });
-        case Ease::InBack: return InBack(t);
-        case Ease::OutBack: return 1 - InBack(1 - t);
+        case Ease::Linear:
+            return t;
+        case Ease::InQuad:
+            return t * t;
+        case Ease::OutQuad:
+            return 1 - ipow(1 - t, 2);
+        case Ease::InOutQuad:
+            return InOut(t, [&](float u) { return ipow(u, 2); });
+        case Ease::InCubic:
+            return ipow(t, 3);
+        case Ease::OutCubic:
+            return 1 - ipow(1 - t, 3);
+        case Ease::InOutCubic:
+            return InOut(t, [&](float u) { return ipow(u, 3); });
+        case Ease::InQuart:
+            return ipow(t, 4);
+        case Ease::OutQuart:
+            return 1 - ipow(1 - t, 4);
+        case Ease::InOutQuart:
+            return InOut(t, [&](float u) { return ipow(u, 4); });
+        case Ease::InQuint:
+            return ipow(t, 5);
+        case Ease::OutQuint:
+            return 1 - ipow(1 - t, 5);
+        case Ease::InOutQuint:
+            return InOut(t, [&](float u) { return ipow(u, 5); });
+        case Ease::InSine:
+            return 1 - std::cos(t * kPi / 2);
+        case Ease::OutSine:
+            return std::sin(t * kPi / 2);
+        case Ease::InOutSine:
+            return -(std::cos(kPi * t) - 1) / 2;
+        case Ease::InExpo:
+            return std::exp2(10 * t - 10);
+        case Ease::OutExpo:
+            return 1 - std::exp2(-10 * t);
+        case Ease::InOutExpo:
+            return InOut(t, [](float u) { return std::exp2(10 * u - 10); });
+        case Ease::InCirc:
+            return 1 - std::sqrt(1 - t * t);
+        case Ease::OutCirc:
+            return std::sqrt(1 - ipow(t - 1, 2));
+        case Ease::InOutCirc:
+            return InOut(t, [](float u) { return 1 - std::sqrt(1 - u * u); });
+        case Ease::InBack:
+            return InBack(t);
+        case Ease::OutBack:
+            return 1 - InBack(1 - t);
         case Ease::InOutBack:
             return InOut(t, [](float u) { return (kBackInOut + 1) * u * u * u - kBackInOut * u * u; });
-        case Ease::InElastic: return InElastic(t);
-        case Ease::OutElastic: return 1 - InElastic(1 - t);
+        case Ease::InElastic:
+            return InElastic(t);
+        case Ease::OutElastic:
+            return 1 - InElastic(1 - t);
         case Ease::InOutElastic:
-            return t < 0.5f ? -std::exp2(20 * t - 10) * std::sin((20 * t - 11.125f) * (2 * kPi / 4.5f)) / 2
-                            : std::exp2(-20 * t + 10) * std::sin((20 * t - 11.125f) * (2 * kPi / 4.5f)) / 2 + 1;
-        case Ease::InBounce: return 1 - OutBounce(1 - t);
-        case Ease::OutBounce: return OutBounce(t);
-        case Ease::InOutBounce: return InOut(t, [](float u) { return 1 - OutBounce(1 - u); });
+            return t < 0.5f
+                       ? -std::exp2(20 * t - 10) * std::sin((20 * t - 11.125f) * (2 * kPi / 4.5f)) / 2
+                       : std::exp2(-20 * t + 10) * std::sin((20 * t - 11.125f) * (2 * kPi / 4.5f)) / 2 + 1;
+        case Ease::InBounce:
+            return 1 - OutBounce(1 - t);
+        case Ease::OutBounce:
+            return OutBounce(t);
+        case Ease::InOutBounce:
+            return InOut(t, [](float u) { return 1 - OutBounce(1 - u); });
     }
     return t;
 }
@@ -118,7 +153,8 @@ std::optional<Ease> ParseEase(std::string_view name) {
 
 Ease ParseEase(std::string_view name, Ease fallback) {
     if (auto e = ParseEase(name)) return *e;
-    Log::Warn("tween", "unknown ease \"" + std::string(name) + "\", using " + std::string(EaseName(fallback)));
+    Log::Warn("tween",
+              "unknown ease \"" + std::string(name) + "\", using " + std::string(EaseName(fallback)));
     return fallback;
 }
 

@@ -20,7 +20,17 @@ namespace {
 // from missing its end by a rounding error after three 0.1 s frames.
 constexpr double kEps = 1e-6;
 
-enum class StepKind { Position, Scale, Rotation, ImageColor, TextColor, GroupAlpha, FloatPtr, Setter, Callback };
+enum class StepKind {
+    Position,
+    Scale,
+    Rotation,
+    ImageColor,
+    TextColor,
+    GroupAlpha,
+    FloatPtr,
+    Setter,
+    Callback
+};
 
 // One piece of a timeline: a property blended over [start, start + dur], or a callback at start.
 struct Step {
@@ -41,7 +51,9 @@ struct Step {
     double End() const { return start_sec + dur_sec; }
 };
 
-float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+float Clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
 
 void Capture(Step& s) {
     s.captured = true;
@@ -56,7 +68,9 @@ void Capture(Step& s) {
             s.from[0] = p.x, s.from[1] = p.y;
             break;
         }
-        case StepKind::Rotation: s.from[0] = static_cast<Node*>(s.target)->rotation; break;
+        case StepKind::Rotation:
+            s.from[0] = static_cast<Node*>(s.target)->rotation;
+            break;
         case StepKind::ImageColor:
         case StepKind::TextColor: {
             const Color c = s.kind == StepKind::ImageColor ? static_cast<Image*>(s.target)->color
@@ -64,12 +78,17 @@ void Capture(Step& s) {
             s.from[0] = c.r, s.from[1] = c.g, s.from[2] = c.b, s.from[3] = c.a;
             break;
         }
-        case StepKind::GroupAlpha: s.from[0] = static_cast<CanvasGroup*>(s.target)->alpha; break;
-        case StepKind::FloatPtr: s.from[0] = *static_cast<float*>(s.target); break;
+        case StepKind::GroupAlpha:
+            s.from[0] = static_cast<CanvasGroup*>(s.target)->alpha;
+            break;
+        case StepKind::FloatPtr:
+            s.from[0] = *static_cast<float*>(s.target);
+            break;
         case StepKind::Setter:
             if (s.get) s.from[0] = s.get();
             break;
-        case StepKind::Callback: break;
+        case StepKind::Callback:
+            break;
     }
 }
 
@@ -79,9 +98,15 @@ void Apply(Step& s, double progress) {
     // Exact at both ends, so a finished tween sits on its target and a yoyo comes back to its start.
     auto mix = [&](int i) { return (1 - e) * s.from[i] + e * s.to[i]; };
     switch (s.kind) {
-        case StepKind::Position: static_cast<Node*>(s.target)->position = {mix(0), mix(1)}; break;
-        case StepKind::Scale: static_cast<Node*>(s.target)->scale = {mix(0), mix(1)}; break;
-        case StepKind::Rotation: static_cast<Node*>(s.target)->rotation = mix(0); break;
+        case StepKind::Position:
+            static_cast<Node*>(s.target)->position = {mix(0), mix(1)};
+            break;
+        case StepKind::Scale:
+            static_cast<Node*>(s.target)->scale = {mix(0), mix(1)};
+            break;
+        case StepKind::Rotation:
+            static_cast<Node*>(s.target)->rotation = mix(0);
+            break;
         case StepKind::ImageColor:
         case StepKind::TextColor: {
             const Color c{Clamp01(mix(0)), Clamp01(mix(1)), Clamp01(mix(2)), Clamp01(mix(3))};
@@ -91,12 +116,17 @@ void Apply(Step& s, double progress) {
                 static_cast<Text*>(s.target)->style.color = c;
             break;
         }
-        case StepKind::GroupAlpha: static_cast<CanvasGroup*>(s.target)->alpha = Clamp01(mix(0)); break;
-        case StepKind::FloatPtr: *static_cast<float*>(s.target) = mix(0); break;
+        case StepKind::GroupAlpha:
+            static_cast<CanvasGroup*>(s.target)->alpha = Clamp01(mix(0));
+            break;
+        case StepKind::FloatPtr:
+            *static_cast<float*>(s.target) = mix(0);
+            break;
         case StepKind::Setter:
             if (s.set) s.set(mix(0));
             break;
-        case StepKind::Callback: break;
+        case StepKind::Callback:
+            break;
     }
 }
 
@@ -106,7 +136,9 @@ double Progress(const Step& s, double pos) {
     return (pos - s.start_sec) / s.dur_sec;
 }
 
-bool Empty(const NodeHandle& h) { return h == NodeHandle{}; }
+bool Empty(const NodeHandle& h) {
+    return h == NodeHandle{};
+}
 
 }  // namespace
 
@@ -133,7 +165,7 @@ struct TweenState {
     double pass_sec = 0;   // time into the current pass
     double prev_pos = -1;  // timeline position last applied; -1 before anything was
     bool alive = true;
-    bool running = false;          // inside Run: callbacks may call back into the runner
+    bool running = false;           // inside Run: callbacks may call back into the runner
     bool finish_requested = false;  // Kill(true) from one of its own callbacks
     bool finishing = false;
 
@@ -141,7 +173,7 @@ struct TweenState {
 };
 
 class TweenRunner {
-public:
+  public:
     static TweenRunner& Get() {
         static TweenRunner runner;
         return runner;
@@ -206,7 +238,8 @@ public:
     void InsertTween(TweenState& seq, double at_sec, const TweenHandle& part_handle) {
         TweenState* part = Resolve(part_handle);
         if (!part || part == &seq) {
-            Log::Warn("tween", part ? "a tween cannot contain itself" : "adding a tween that is no longer active");
+            Log::Warn("tween",
+                      part ? "a tween cannot contain itself" : "adding a tween that is no longer active");
             return;
         }
         Absorb(seq, *part, at_sec);
@@ -225,7 +258,8 @@ public:
             Log::Warn("tween", "cannot add a tween to a sequence while either is advancing; ignored");
             return;
         }
-        if (part.loops != 1 || part.speed != 1 || part.on_update || (part.is_sequence && part.ease != Ease::Linear))
+        if (part.loops != 1 || part.speed != 1 || part.on_update ||
+            (part.is_sequence && part.ease != Ease::Linear))
             Log::Warn("tween", "a tween added to a sequence keeps only its steps, delay and OnComplete");
         at_sec = std::max(0.0, at_sec);
         const double base = at_sec + part.delay_left_sec;
@@ -268,7 +302,7 @@ public:
         if (busy_ == 0) Compact();
     }
 
-private:
+  private:
     void EnsureAttached() {
         if (pinned_) {
             if (conn_.Connected()) return;
@@ -307,7 +341,7 @@ private:
         const bool done = Run(t, std::max(0.0f, dt_sec) * t.speed);
         t.running = false;
         if (!t.Live()) return;
-        if (t.on_update) t.on_update();
+        if (t.on_update && t.delay_left_sec <= 0) t.on_update();
         if (done && t.alive) Complete(t);
     }
 
@@ -417,7 +451,9 @@ private:
 // ---- handles
 
 namespace {
-TweenState* Resolve(const TweenHandle& h) { return TweenRunner::Get().Resolve(h); }
+TweenState* Resolve(const TweenHandle& h) {
+    return TweenRunner::Get().Resolve(h);
+}
 }  // namespace
 
 bool TweenHandle::IsActive() const {
@@ -666,12 +702,20 @@ TweenHandle Tweens::Sequence(NodeHandle owner) {
     return TweenRunner::Get().Add(std::move(t));
 }
 
-void Tweens::KillAll(NodeHandle owner, bool complete) { TweenRunner::Get().KillAll(owner, complete); }
+void Tweens::KillAll(NodeHandle owner, bool complete) {
+    TweenRunner::Get().KillAll(owner, complete);
+}
 
-int Tweens::Count() { return TweenRunner::Get().Count(); }
+int Tweens::Count() {
+    return TweenRunner::Get().Count();
+}
 
-void Tweens::UseLoop(FrameLoop& loop) { TweenRunner::Get().UseLoop(loop); }
+void Tweens::UseLoop(FrameLoop& loop) {
+    TweenRunner::Get().UseLoop(loop);
+}
 
-void Tweens::Reset() { TweenRunner::Get().Reset(); }
+void Tweens::Reset() {
+    TweenRunner::Get().Reset();
+}
 
 }  // namespace wobble

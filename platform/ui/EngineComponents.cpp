@@ -1,10 +1,14 @@
 #include "platform/ui/EngineComponents.h"
 
+#include "platform/anim/ClipPlayer.h"
 #include "platform/scene/Template.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/Toggle.h"
 
 namespace wobble {
 
@@ -52,6 +56,7 @@ void LoadText(Node& n, TemplateFields& f) {
     t->style.outline_color = f.Colour("outline_color", t->style.outline_color);
     t->style.align = ReadAlign(f);
     t->style.wrap = f.Bool("wrap", false);
+    t->style.fit = f.Bool("fit", false);
     t->style.language = f.String("language", "");
     const std::string v = f.String("valign", "middle");
     t->style.valign = v == "top" ? VerticalAlign::Top : v == "bottom" ? VerticalAlign::Bottom : VerticalAlign::Middle;
@@ -77,6 +82,10 @@ void RegisterEngineComponents() {
     Templates::RegisterComponent("Text", LoadText);
     Templates::RegisterComponent("Button", LoadButton);
     Templates::RegisterComponent("CanvasGroup", LoadCanvasGroup);
+    RegisterScrollViewComponents();
+    RegisterInputFieldComponents();
+    RegisterToggleComponents();
+    RegisterClipComponents();
 }
 
 }  // namespace wobble

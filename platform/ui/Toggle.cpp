@@ -59,7 +59,7 @@ void Toggle::SetIsOn(bool on, bool notify) {
         const auto& all = g->toggles_;
         const bool other_on =
             std::any_of(all.begin(), all.end(), [&](Toggle* t) { return t != this && t->is_on_; });
-        if (!other_on) return;
+        
     }
     is_on_ = on;
     ShowGraphic();

@@ -30,8 +30,14 @@ constexpr const char* kWalkClip = R"({
              {"frame": 5, "name": "c"}, {"frame": 9, "name": "d"}, {"frame": 12, "name": "out"}]
 })";
 
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const auto& l : lines) s += l + "\n";
+    return s;
+}
+
 class ClipPlayerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         World::Get().Reset();
         Clips::ClearCache();
@@ -52,7 +58,7 @@ protected:
     static std::shared_ptr<const Clip> ParseClean(const char* text) {
         std::vector<std::string> errors;
         auto clip = Clips::Parse(text, "test.json", &errors);
-        EXPECT_TRUE(errors.empty()) << errors.front();
+        EXPECT_TRUE(errors.empty()) << Joined(errors);
         return clip;
     }
     // "pet" with children body (Image), label (Text) and panel (CanvasGroup), playing `clip_text`.
@@ -106,13 +112,11 @@ TEST_F(ClipPlayerTest, PlayPlacesThePlayheadByLabelAndNormalisedTime) {
         float expect_normalized;
         float x;
     } cases[] = {
-        {"walk", 0, 1, 0, 0},
-        {"walk", 0.05f, 1, 0.05f, 5},      // the middle of frame 1
-        {"walk", 0.95f, 10, 0.95f, 90},    // the last frame holds: nothing of frame 11 shows
-        {"walk", 2.25f, 3, 2.25f, 25},     // loops keep whole cycles
-        {"walk", -1, 1, 0, 0},
-        {"hit", 0.5f, 13, 0.5f, 100},
-        {"hit", 3, 15, 1, 100},            // a once-label ends at 1
+        {"walk", 0, 1, 0, 0},           {"walk", 0.05f, 1, 0.05f, 5},  // the middle of frame 1
+        {"walk", 0.95f, 10, 0.95f, 90},  // the last frame holds: nothing of frame 11 shows
+        {"walk", 2.25f, 3, 2.25f, 25},   // loops keep whole cycles
+        {"walk", -1, 1, 0, 0},          {"hit", 0.5f, 13, 0.5f, 100},
+        {"hit", 3, 15, 1, 100},  // a once-label ends at 1
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.label) + " at " + std::to_string(c.normalized));
@@ -172,7 +176,8 @@ TEST_F(ClipPlayerTest, EveryPropertyFollowsItsKeysAndEase) {
 }
 
 TEST_F(ClipPlayerTest, SpriteAndActiveTracksStepOnTheirFrames) {
-    ClipPlayer* player = MakePet(R"({"fps": 10, "frames": 10, "tracks": [
+    ClipPlayer* player =
+        MakePet(R"({"fps": 10, "frames": 10, "labels": {"all": {"frames": "1..10"}}, "tracks": [
       {"target": "body", "property": "sprite", "keys": [{"frame": 1, "value": "art/a.svg"}, {"frame": 4, "value": "art/b.svg"}, {"frame": 7, "value": "art/c.svg"}]},
       {"target": "label", "property": "active", "keys": [{"frame": 1, "value": true}, {"frame": 5, "value": false}, {"frame": 8, "value": true}]},
       {"target": "body", "property": "pos.x", "keys": [{"frame": 1, "value": 0, "ease": "stepped"}, {"frame": 5, "value": 50}]}
@@ -182,7 +187,7 @@ TEST_F(ClipPlayerTest, SpriteAndActiveTracksStepOnTheirFrames) {
         const char* sprite;
         bool active;
         float x;
-    } cases[] = {{1, "art/a.svg", true, 0},  {3, "art/a.svg", true, 0},  {4, "art/b.svg", true, 0},
+    } cases[] = {{1, "art/a.svg", true, 0},   {3, "art/a.svg", true, 0},   {4, "art/b.svg", true, 0},
                  {5, "art/b.svg", false, 50}, {7, "art/c.svg", false, 50}, {8, "art/c.svg", true, 50},
                  {10, "art/c.svg", true, 50}, {2, "art/a.svg", true, 0}};
     for (const auto& c : cases) {
@@ -192,10 +197,11 @@ TEST_F(ClipPlayerTest, SpriteAndActiveTracksStepOnTheirFrames) {
         EXPECT_EQ(pet->Find("label")->ActiveSelf(), c.active);
         EXPECT_FLOAT_EQ(Body()->position.x, c.x);
     }
-    // Just before frame 4 the old sprite still shows.
-    player->GotoAndStop(1);
-    player->SetSpeed(1);
-    ASSERT_TRUE(player->GotoAndStop(1));
+    // While playing, the sprite changes as the playhead crosses into frame 4, not before.
+    ASSERT_TRUE(player->Play("all", 0.29f));
+    EXPECT_EQ(Body()->GetComponent<Image>()->sprite, "art/a.svg");
+    Step(0.02f);
+    EXPECT_EQ(Body()->GetComponent<Image>()->sprite, "art/b.svg");
 }
 
 TEST_F(ClipPlayerTest, EventsFireOncePerPassInOrder) {
@@ -205,11 +211,15 @@ TEST_F(ClipPlayerTest, EventsFireOncePerPassInOrder) {
         std::vector<float> steps_sec;
         std::vector<std::string> expected;
     } cases[] = {
-        {"half-frame steps over one pass", 0, std::vector<float>(19, 0.05f),
+        {"half-frame steps over one pass",
+         0,
+         std::vector<float>(19, 0.05f),
          {"s@1 x=0", "a@2 x=10", "b(x)@5 x=40", "c@5 x=40", "d@9 x=80"}},
         {"one long frame", 0, {0.95f}, {"s@1 x=0", "a@2 x=10", "b(x)@5 x=40", "c@5 x=40", "d@9 x=80"}},
         {"wrapping round", 0.75f, {0.5f}, {"d@9 x=80", "s@1 x=0", "a@2 x=10"}},
-        {"several passes in one frame", 0, {2.45f},
+        {"several passes in one frame",
+         0,
+         {2.45f},
          {"s@1 x=0", "a@2 x=10", "b(x)@5 x=40", "c@5 x=40", "d@9 x=80", "s@1 x=0", "a@2 x=10", "b(x)@5 x=40",
           "c@5 x=40", "d@9 x=80", "s@1 x=0", "a@2 x=10", "b(x)@5 x=40", "c@5 x=40"}},
     };
@@ -219,7 +229,8 @@ TEST_F(ClipPlayerTest, EventsFireOncePerPassInOrder) {
         ClipPlayer* player = MakePet(kWalkClip);
         std::vector<std::string> got;
         auto conn = player->onEvent.Add([&](const std::string& name, const std::string& arg) {
-            got.push_back(name + (arg.empty() ? "" : "(" + arg + ")") + "@" + std::to_string(player->CurrentFrame()) +
+            got.push_back(name + (arg.empty() ? "" : "(" + arg + ")") + "@" +
+                          std::to_string(player->CurrentFrame()) +
                           " x=" + std::to_string(static_cast<int>(Body()->position.x + 0.5f)));
         });
         player->Play("walk", c.start);
@@ -232,7 +243,8 @@ TEST_F(ClipPlayerTest, EventsFireOncePerPassInOrder) {
 TEST_F(ClipPlayerTest, OnceLabelsFinishOnceAndHandlersMayTakeOver) {
     ClipPlayer* player = MakePet(kWalkClip);
     std::vector<std::string> got;
-    auto events = player->onEvent.Add([&](const std::string& name, const std::string&) { got.push_back(name); });
+    auto events =
+        player->onEvent.Add([&](const std::string& name, const std::string&) { got.push_back(name); });
     auto finishes = player->onFinish.Add([&](const std::string& label) { got.push_back("finish " + label); });
 
     player->Play("walk");
@@ -348,7 +360,7 @@ TEST_F(ClipPlayerTest, BadClipsNameTheFileAndTrack) {
         std::vector<std::string> errors;
         auto clip = Clips::Parse(c.text, "bad.json", &errors);
         ASSERT_NE(clip, nullptr);
-        ASSERT_EQ(errors.size(), 1u) << errors.front();
+        ASSERT_EQ(errors.size(), 1u) << Joined(errors);
         EXPECT_EQ(errors[0].rfind(c.error, 0), 0u) << errors[0];
         EXPECT_EQ(clip->tracks.size(), c.tracks_left);
     }
@@ -373,8 +385,8 @@ TEST_F(ClipPlayerTest, MissingLabelsTargetsAndFilesAreLoggedOnce) {
     Step(0.1f, 30);
     EXPECT_GT(Body()->position.x, 0) << "the good track still plays";
     EXPECT_EQ(CountInLog("test.json: no label \"run\" (has walk, hop), asked by Scene/pet"), 2);
-    EXPECT_EQ(CountInLog("test.json: track 1 (\"ghost/hand\" pos.x): no node \"ghost/hand\" under Scene/pet"), 1);
-    EXPECT_EQ(CountInLog("test.json: track 2 (\"label\" sprite): Scene/pet/label has no an Image"), 0);
+    EXPECT_EQ(CountInLog("test.json: track 1 (\"ghost/hand\" pos.x): no node \"ghost/hand\" under Scene/pet"),
+              1);
     EXPECT_EQ(CountInLog("test.json: track 2 (\"label\" sprite): Scene/pet/label has no Image"), 1);
 
     Assets::SetDir(temp_);
@@ -384,3 +396,75 @@ TEST_F(ClipPlayerTest, MissingLabelsTargetsAndFilesAreLoggedOnce) {
     EXPECT_EQ(CountInLog("no clip \"Anim/none\" (" + temp_ + "/anim/none.json is missing or unreadable)"), 1);
     EXPECT_FALSE(other.Play("walk"));
 }
+
+TEST_F(ClipPlayerTest, TemplatesAttachAPlayerThatStartsWhenShown) {
+    RegisterEngineComponents();
+    RegisterClipComponents();
+    Assets::SetDir(temp_);
+    WriteAsset("anim/spin.json",
+               R"({"fps": 10, "frames": 4, "labels": {"spin": {"frames": "1..4", "loop": true}},
+      "tracks": [{"target": "body", "property": "rot", "keys": [{"frame": 1, "value": 30}, {"frame": 4, "value": 60}]}]})");
+    WriteAsset("prefabs/Toy.json", R"({"name": "toy",
+      "components": [{"type": "ClipPlayer", "clip": "Anim/spin", "autoplay": "spin", "speed": 2}],
+      "children": [{"name": "body", "components": [{"type": "Image"}]}]})");
+    WriteAsset("prefabs/BadToy.json", R"({"name": "bad",
+      "components": [{"type": "ClipPlayer", "clip": "Anim/spin", "autoplay": "spinn"}]})");
+
+    std::unique_ptr<Node> toy = Templates::Instantiate("Prefabs/Toy");
+    ASSERT_NE(toy, nullptr);
+    auto* player = toy->GetComponent<ClipPlayer>();
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->CurrentLabel(), "spin");
+    EXPECT_FLOAT_EQ(player->Speed(), 2);
+    EXPECT_EQ(player->GetClip(), Clips::Load("Anim/spin")) << "parsed once, shared";
+    EXPECT_FLOAT_EQ(toy->Find("body")->rotation, 0) << "nothing applied while detached";
+    Node* shown = World::Get().SceneRoot().AddChild(std::move(toy));
+    EXPECT_FLOAT_EQ(shown->Find("body")->rotation, 30);
+    Step(0.1f);  // two frames at speed 2
+    EXPECT_FLOAT_EQ(shown->Find("body")->rotation, 50);
+
+    EXPECT_NE(Templates::Instantiate("Prefabs/BadToy"), nullptr);
+    EXPECT_EQ(CountInLog("bad [ClipPlayer]: clip \"Anim/spin\" has no label \"spinn\" (has spin)"), 1);
+    EXPECT_EQ(CountInLog("track"), 0) << LogText();
+}
+
+TEST_F(ClipPlayerTest, TheGalleryBounceJumpsLandsAndFinishes) {
+    Assets::SetDir(WOBBLE_SOURCE_DIR "/assets");
+    std::string text;
+    ASSERT_TRUE(Assets::ReadText(Assets::Resolve("Anim/gallery_bounce", ".json"), &text));
+    std::vector<std::string> errors;
+    ASSERT_NE(Clips::Parse(text, "gallery_bounce.json", &errors), nullptr);
+    EXPECT_TRUE(errors.empty()) << Joined(errors);
+
+    Node* toy = World::Get().SceneRoot().CreateChild("toy");
+    Node* shape = toy->CreateChild("shape");
+    shape->AddComponent<Image>();
+    toy->CreateChild("shadow")->AddComponent<Image>();
+    auto* player = toy->AddComponent<ClipPlayer>();
+    ASSERT_TRUE(player->SetClip("Anim/gallery_bounce"));
+    std::vector<std::string> got;
+    auto events = player->onEvent.Add(
+        [&](const std::string& n, const std::string& arg) { got.push_back(n + ":" + arg); });
+    auto finish = player->onFinish.Add([&](const std::string& label) { got.push_back("finish:" + label); });
+
+    ASSERT_TRUE(player->Play("idle"));
+    Step(1 / 30.0f, 90);
+    EXPECT_TRUE(player->IsPlaying());
+    EXPECT_TRUE(got.empty());
+
+    ASSERT_TRUE(player->Play("jump"));
+    float highest = 0;
+    for (int i = 0; i < 40; ++i) {
+        Step(1 / 30.0f);
+        highest = std::max(highest, shape->position.y);
+    }
+    EXPECT_EQ(got, (std::vector<std::string>{"takeoff:sound_chick", "land:sound_knock", "finish:jump"}));
+    EXPECT_GT(highest, 150);
+    EXPECT_FLOAT_EQ(shape->position.y, 0);
+    EXPECT_FLOAT_EQ(shape->scale.x, 1);
+    EXPECT_FLOAT_EQ(shape->scale.y, 1);
+    EXPECT_EQ(LogText(), "");
+}
+
+}  // namespace
+}  // namespace wobble

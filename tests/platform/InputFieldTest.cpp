@@ -32,7 +32,7 @@ const char* kFormJson = R"({
 constexpr Vec2 kNameField{-160, 200}, kCodeField{160, 200}, kPanel{0, -300};
 
 class InputFieldTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         World::Get().Reset();
         Input::Get().Reset();
@@ -119,7 +119,10 @@ TEST_F(InputFieldTest, InvalidUtf8IsDropped) {
     const Case cases[] = {
         {"lone byte FF", "\xFF", ""},
         {"sequence cut short", "a\xC3", "a"},
-        {"stray continuation byte", "b\x80" "c", "bc"},
+        {"stray continuation byte",
+         "b\x80"
+         "c",
+         "bc"},
         {"overlong slash", "\xC0\xAF", ""},
         {"encoded surrogate", "\xED\xA0\x80", ""},
         {"past U+10FFFF", "\xF4\x90\x80\x80", ""},
@@ -184,7 +187,9 @@ TEST_F(InputFieldTest, LosingTheFocusEndsTheEdit) {
         EXPECT_FALSE(field->IsFocused());
         EXPECT_EQ(text_input.front(), true);
         EXPECT_EQ(text_input.back(), std::string(name) == "another field");  // the other field turned it on
-        if (Node* caret = Caret()) EXPECT_FALSE(caret->ActiveSelf());
+        if (Node* caret = Caret()) {
+            EXPECT_FALSE(caret->ActiveSelf());
+        }
         Input::Get().Text("x");
         EXPECT_EQ(field->text(), "Roo");
         TearDown();
