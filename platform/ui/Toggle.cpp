@@ -59,11 +59,11 @@ void Toggle::SetIsOn(bool on, bool notify) {
         const auto& all = g->toggles_;
         const bool other_on =
             std::any_of(all.begin(), all.end(), [&](Toggle* t) { return t != this && t->is_on_; });
-        
+        if (!other_on) return;
     }
     is_on_ = on;
     ShowGraphic();
-    if (on && enforced) g->TurnOthersOff(this);
+    
     if (notify) onValueChanged.Invoke(is_on_);
 }
 
