@@ -24,7 +24,7 @@ struct SdlAudioDevice::State {
 namespace {
 
 class SdlPlayer : public AudioPlayer {
-public:
+  public:
     SdlPlayer(std::shared_ptr<SdlAudioDevice::State> state, Mix_Chunk* chunk)
         : state_(std::move(state)), chunk_(chunk) {}
     ~SdlPlayer() override { Stop(); }
@@ -62,7 +62,7 @@ public:
         return std::any_of(shots_.begin(), shots_.end(), [&](const Instance& i) { return Alive(i); });
     }
 
-private:
+  private:
     struct Instance {
         int channel = -1;
         std::uint64_t token = 0;
@@ -121,8 +121,8 @@ SdlAudioDevice::SdlAudioDevice(const std::string& driver) : state_(std::make_sha
         return;
     }
     if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-        Log::Warn("audio", std::string("cannot open the audio output (") + Mix_GetError() +
-                               "); the game runs silent");
+        Log::Warn("audio",
+                  std::string("cannot open the audio output (") + Mix_GetError() + "); the game runs silent");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
@@ -143,7 +143,9 @@ SdlAudioDevice::~SdlAudioDevice() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-bool SdlAudioDevice::IsOpen() const { return state_->open; }
+bool SdlAudioDevice::IsOpen() const {
+    return state_->open;
+}
 
 std::optional<AudioClipId> SdlAudioDevice::LoadClip(const std::string& path) {
     if (!state_->open) return std::nullopt;

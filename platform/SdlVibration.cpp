@@ -31,7 +31,8 @@ struct SdlVibration::Impl {
             SDL_Haptic* h = SDL_HapticOpen(i);
             if (h && SDL_HapticRumbleSupported(h) == SDL_TRUE && SDL_HapticRumbleInit(h) == 0) {
                 haptic = h;
-                Log::Info("vibration", std::string("rumble on ") + (SDL_HapticName(i) ? SDL_HapticName(i) : "?"));
+                Log::Info("vibration",
+                          std::string("rumble on ") + (SDL_HapticName(i) ? SDL_HapticName(i) : "?"));
             } else if (h) {
                 SDL_HapticClose(h);
             }

@@ -40,7 +40,9 @@ constexpr SoundLevel kSoundLevel[] = {
     {"door", HapticManager::Level::Small},
 };
 
-int Index(HapticManager::Level level) { return static_cast<int>(level); }
+int Index(HapticManager::Level level) {
+    return static_cast<int>(level);
+}
 
 }  // namespace
 
@@ -76,11 +78,17 @@ std::optional<HapticManager::Level> HapticManager::DefaultLevel(const std::strin
     return std::nullopt;
 }
 
-bool HapticManager::isEnabled() { return Services::Prefs().GetInt("VIBRATION", 1) == 1; }
+bool HapticManager::isEnabled() {
+    return Services::Prefs().GetInt("VIBRATION", 1) == 1;
+}
 
-void HapticManager::SetEnabled(bool enabled) { Services::Prefs().SetInt("VIBRATION", enabled ? 1 : 0); }
+void HapticManager::SetEnabled(bool enabled) {
+    Services::Prefs().SetInt("VIBRATION", enabled ? 1 : 0);
+}
 
-void HapticManager::Reset() { State() = HapticState{}; }
+void HapticManager::Reset() {
+    State() = HapticState{};
+}
 
 void HapticManager::Output(Level level) {
     Vibration& device = Services::Vibrate();

@@ -28,7 +28,9 @@ SoundManager& SoundManager::GetInstance() {
     return *instance;
 }
 
-void SoundManager::DestroyInstance() { Instance().reset(); }
+void SoundManager::DestroyInstance() {
+    Instance().reset();
+}
 
 void SoundManager::SetAssetsDir(const std::string& dir) {
     AssetsDirOverride() = dir;
@@ -114,7 +116,9 @@ void SoundManager::ApplyMute(bool mute) {
     ApplyMuteFlags();
 }
 
-bool SoundManager::isEnableBGM() const { return Services::Prefs().GetInt("BGM", 1) == 1; }
+bool SoundManager::isEnableBGM() const {
+    return Services::Prefs().GetInt("BGM", 1) == 1;
+}
 
 void SoundManager::SetEnableBGM(bool enabled) {
     Services::Prefs().SetInt("BGM", enabled ? 1 : 0);
@@ -122,13 +126,21 @@ void SoundManager::SetEnableBGM(bool enabled) {
     if (currentBgm) currentBgm->SetVolume(_muteVolume * _bgmVolume);
 }
 
-bool SoundManager::isEnableSFX() const { return Services::Prefs().GetInt("SOUND", 1) == 1; }
+bool SoundManager::isEnableSFX() const {
+    return Services::Prefs().GetInt("SOUND", 1) == 1;
+}
 
-void SoundManager::SetEnableSFX(bool enabled) { Services::Prefs().SetInt("SOUND", enabled ? 1 : 0); }
+void SoundManager::SetEnableSFX(bool enabled) {
+    Services::Prefs().SetInt("SOUND", enabled ? 1 : 0);
+}
 
-bool SoundManager::isEnableVoice() const { return Services::Prefs().GetInt("VOICE", 1) == 1; }
+bool SoundManager::isEnableVoice() const {
+    return Services::Prefs().GetInt("VOICE", 1) == 1;
+}
 
-void SoundManager::SetEnableVoice(bool enabled) { Services::Prefs().SetInt("VOICE", enabled ? 1 : 0); }
+void SoundManager::SetEnableVoice(bool enabled) {
+    Services::Prefs().SetInt("VOICE", enabled ? 1 : 0);
+}
 
 AudioPlayer* SoundManager::GetSound(const std::string& path) {
     if (auto it = dic.find(path); it != dic.end()) return it->second.get();
@@ -175,8 +187,12 @@ void SoundManager::SetFocusMute(bool background) {
     ApplyMuteFlags();
 }
 
-void SoundManager::RecomputeBgmVolume() { _bgmVolume = isEnableBGM() ? _bgmBaseVolume : 0.0f; }
+void SoundManager::RecomputeBgmVolume() {
+    _bgmVolume = isEnableBGM() ? _bgmBaseVolume : 0.0f;
+}
 
-std::string SoundManager::FileFor(const std::string& path) const { return assets_dir + "/" + path + ".wav"; }
+std::string SoundManager::FileFor(const std::string& path) const {
+    return assets_dir + "/" + path + ".wav";
+}
 
 }  // namespace wobble

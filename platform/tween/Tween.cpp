@@ -265,14 +265,20 @@ class TweenRunner {
         const double base = at_sec + part.delay_left_sec;
         for (Step& s : part.steps) {
             s.start_sec += base;
-            if (!s.guarded && part.owned) s.guard = part.owner, s.guarded = true;
+            if (!s.guarded && part.owned) {
+                s.guard = part.owner;
+                s.guarded = true;
+            }
             InsertStep(seq, std::move(s));
         }
         if (part.on_complete) {
             Step done;
             done.start_sec = base + part.duration_sec;
             done.call = std::move(part.on_complete);
-            if (part.owned) done.guard = part.owner, done.guarded = true;
+            if (part.owned) {
+                done.guard = part.owner;
+                done.guarded = true;
+            }
             InsertStep(seq, std::move(done));
         }
         seq.duration_sec = std::max(seq.duration_sec, base + part.duration_sec);

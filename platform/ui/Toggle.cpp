@@ -63,7 +63,7 @@ void Toggle::SetIsOn(bool on, bool notify) {
     }
     is_on_ = on;
     ShowGraphic();
-    
+    if (on && enforced) g->TurnOthersOff(this);
     if (notify) onValueChanged.Invoke(is_on_);
 }
 

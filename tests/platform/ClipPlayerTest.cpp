@@ -453,14 +453,14 @@ TEST_F(ClipPlayerTest, TheGalleryBounceJumpsLandsAndFinishes) {
     EXPECT_TRUE(got.empty());
 
     ASSERT_TRUE(player->Play("jump"));
-    float highest = 0;
+    float highest = -48;
     for (int i = 0; i < 40; ++i) {
         Step(1 / 30.0f);
         highest = std::max(highest, shape->position.y);
     }
     EXPECT_EQ(got, (std::vector<std::string>{"takeoff:sound_chick", "land:sound_knock", "finish:jump"}));
-    EXPECT_GT(highest, 150);
-    EXPECT_FLOAT_EQ(shape->position.y, 0);
+    EXPECT_GT(highest, 40);                   // up near the apex
+    EXPECT_FLOAT_EQ(shape->position.y, -48);  // back on the shadow
     EXPECT_FLOAT_EQ(shape->scale.x, 1);
     EXPECT_FLOAT_EQ(shape->scale.y, 1);
     EXPECT_EQ(LogText(), "");

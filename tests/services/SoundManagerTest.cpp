@@ -18,15 +18,39 @@ using Pulse = std::pair<int, int>;
 
 // Every sound the game plays by id.
 const char* const kSoundIds[] = {
-    "sound_applause", "sound_cash",    "sound_cannot",   "sound_bonus",     "sound_healing",   "sound_grow",
-    "sound_key",      "sound_chick",   "sound_hit",      "sound_hit1",      "sound_hit2",      "sound_hit3",
-    "sound_knock",    "sound_can",     "sound_zip2",     "sound_snare",     "door",            "sound_btn1",
-    "sound_btn2",     "sound_lv20",    "sound_ending",   "sound_killing",   "sound_walzer",    "washing",
-    "saw",            "sound_can_loop", "sound_bgm_fever", "sound_bgm_title", "sound_bgm_game",
+    "sound_applause",
+    "sound_cash",
+    "sound_cannot",
+    "sound_bonus",
+    "sound_healing",
+    "sound_grow",
+    "sound_key",
+    "sound_chick",
+    "sound_hit",
+    "sound_hit1",
+    "sound_hit2",
+    "sound_hit3",
+    "sound_knock",
+    "sound_can",
+    "sound_zip2",
+    "sound_snare",
+    "door",
+    "sound_btn1",
+    "sound_btn2",
+    "sound_lv20",
+    "sound_ending",
+    "sound_killing",
+    "sound_walzer",
+    "washing",
+    "saw",
+    "sound_can_loop",
+    "sound_bgm_fever",
+    "sound_bgm_title",
+    "sound_bgm_game",
 };
 
 class SoundManagerTest : public test::SoundFixture {
-protected:
+  protected:
     SoundManager& Sound() { return SoundManager::GetInstance(); }
     test::FakePlayer* Player(const std::string& id) { return audio.PlayerFor(id); }
 };
@@ -82,7 +106,13 @@ TEST_F(SoundManagerTest, EffectsVibrateFirstEvenWhenSilent) {
         {"cash told Large", "sound_cash", Level::Large, false, true, {{80, 255}}, true},
         {"a click has no default", "sound_btn1", std::nullopt, false, true, {}, true},
         {"loops never vibrate", "washing", Level::Large, true, true, {}, true},
-        {"effects off: vibrates, plays nothing", "sound_cash", std::nullopt, false, false, {{40, 120}}, false},
+        {"effects off: vibrates, plays nothing",
+         "sound_cash",
+         std::nullopt,
+         false,
+         false,
+         {{40, 120}},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -236,7 +266,7 @@ TEST_F(SoundManagerTest, EconomySoundsGoThroughTheManager) {
     EXPECT_TRUE(vibration.pulses.empty());
 
     links::PlaySound("sound_can", 1, true);
-    EXPECT_EQ(vibration.pulses, std::vector<Pulse>{{20, 40}});
+    EXPECT_EQ(vibration.pulses, (std::vector<Pulse>{{20, 40}}));
 
     links::PlayCandropLoop();
     ASSERT_NE(Player("sound_can_loop"), nullptr);

@@ -26,7 +26,8 @@ std::unique_ptr<AudioPlayer> FakeAudioDevice::CreatePlayer(AudioClipId clip) {
 FakePlayer* FakeAudioDevice::PlayerFor(const std::string& id) const {
     const std::string tail = "/Sounds/" + id + ".wav";
     for (FakePlayer* p : players)
-        if (p->file.size() >= tail.size() && p->file.compare(p->file.size() - tail.size(), tail.size(), tail) == 0)
+        if (p->file.size() >= tail.size() &&
+            p->file.compare(p->file.size() - tail.size(), tail.size(), tail) == 0)
             return p;
     return nullptr;
 }

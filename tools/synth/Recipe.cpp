@@ -24,7 +24,7 @@ bool Number(const std::string& text, double* out) {
 
 // Reads the arguments of one line, remembering the first problem.
 class Args {
-public:
+  public:
     Args(std::vector<std::string> tokens, std::string* problem) : t_(std::move(tokens)), problem_(problem) {}
     std::size_t Count() const { return t_.size() - 1; }
     const std::string& Key() const { return t_[0]; }
@@ -64,7 +64,7 @@ public:
         return false;
     }
 
-private:
+  private:
     std::vector<std::string> t_;
     std::string* problem_;
 };
@@ -86,9 +86,11 @@ bool ParseEcho(Args& a, std::size_t first, Echo* echo) {
 }
 
 bool ParseWave(const std::string& name, Wave* wave) {
-    static const std::pair<const char*, Wave> kWaves[] = {
-        {"sine", Wave::Sine}, {"triangle", Wave::Triangle}, {"square", Wave::Square},
-        {"saw", Wave::Saw},   {"noise", Wave::Noise}};
+    static const std::pair<const char*, Wave> kWaves[] = {{"sine", Wave::Sine},
+                                                          {"triangle", Wave::Triangle},
+                                                          {"square", Wave::Square},
+                                                          {"saw", Wave::Saw},
+                                                          {"noise", Wave::Noise}};
     for (const auto& [n, w] : kWaves)
         if (name == n) {
             *wave = w;
@@ -217,7 +219,8 @@ bool ParseStep(const std::string& token, Step* step) {
     std::size_t start = 0;
     while (start <= token.size()) {
         const auto plus = token.find('+', start);
-        const std::string name = token.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
+        const std::string name =
+            token.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
         const double hz = NoteHz(name);
         if (hz <= 0) return false;
         step->hz.push_back(hz);
@@ -363,7 +366,7 @@ bool ParseRecipe(const std::string& text, Recipe* out, std::string* error) {
             known = TrackKey(a, &r.tracks.back());
         }
         if (!known) {
-            const char* where = block == Block::Header ? "before the first voice or track"
+            const char* where = block == Block::Header  ? "before the first voice or track"
                                 : block == Block::Voice ? "in a voice"
                                                         : "in a track";
             problem = "unknown setting '" + a.Key() + "' " + where;

@@ -24,7 +24,7 @@ double Hashed(std::uint64_t seed, std::uint64_t index) {
 }
 
 class Rng {
-public:
+  public:
     explicit Rng(std::uint64_t seed) : s_(seed) {}
     double Unit() {  // [0, 1)
         s_ = Mix(s_);
@@ -32,7 +32,7 @@ public:
     }
     double Signed() { return Unit() * 2 - 1; }
 
-private:
+  private:
     std::uint64_t s_;
 };
 
@@ -90,7 +90,8 @@ void ApplyEcho(std::vector<float>& buf, double delay_sec, const Echo& e) {
     if (d == 0 || e.mix <= 0) return;
     int taps = 1;
     if (e.feedback > 0)
-        taps = std::clamp(static_cast<int>(std::ceil(std::log(0.001 / e.mix) / std::log(e.feedback))) + 1, 1, 64);
+        taps = std::clamp(static_cast<int>(std::ceil(std::log(0.001 / e.mix) / std::log(e.feedback))) + 1, 1,
+                          64);
     std::vector<float> tap(buf);
     buf.resize(buf.size() + d * taps, 0.0f);
     const Filter darken{FilterKind::LowPass, 5000, 5000};
@@ -130,7 +131,8 @@ std::vector<float> RenderEvent(const Event& ev, const Context& ctx) {
 
     std::vector<double> partial_hz, partial_phase(t.partials.size(), 0.0);
     for (const Partial& p : t.partials) partial_hz.push_back(whole ? ctx.Fit(hz * p.ratio) : hz * p.ratio);
-    const std::int64_t noise_cycles = whole && t.pitch_given ? static_cast<std::int64_t>(hz * ctx.LoopSec() + 0.5) : 0;
+    const std::int64_t noise_cycles =
+        whole && t.pitch_given ? static_cast<std::int64_t>(hz * ctx.LoopSec() + 0.5) : 0;
 
     std::vector<float> buf(static_cast<std::size_t>(n_total), 0.0f);
     double phase = 0, fm_phase = 0, noise_phase = 0, gate_level = 0;
@@ -139,7 +141,8 @@ std::vector<float> RenderEvent(const Event& ev, const Context& ctx) {
         double env;
         if (n < gate) {
             env = time < attack ? 0.5 - 0.5 * std::cos(kPi * time / attack) : 1.0;
-            if (time >= attack && sustain < 1) env = sustain + (1 - sustain) * std::exp(-5 * (time - attack) / decay);
+            if (time >= attack && sustain < 1)
+                env = sustain + (1 - sustain) * std::exp(-5 * (time - attack) / decay);
             gate_level = env;
         } else {
             const double u = static_cast<double>(n - gate) / static_cast<double>(release_n);
@@ -275,13 +278,16 @@ bool Render(const Recipe& r, std::vector<float>* samples, std::string* error) {
         const Track& tr = r.tracks[ti];
         const int sp = tr.steps_per_beat > 0 ? tr.steps_per_beat : r.steps_per_beat;
         const std::int64_t written = static_cast<std::int64_t>(tr.steps.size());
-        const std::int64_t total = r.bars > 0 ? static_cast<std::int64_t>(r.bars) * r.beats_per_bar * sp : written;
+        const std::int64_t total =
+            r.bars > 0 ? static_cast<std::int64_t>(r.bars) * r.beats_per_bar * sp : written;
         const std::string where = "line " + std::to_string(tr.line) + ": track '" + tr.name + "' has " +
                                   std::to_string(written) + " steps; ";
         if (written > total) return Fail(error, where + "the piece has only " + std::to_string(total));
         if (total % written != 0)
             return Fail(error, where + "it must divide the " + std::to_string(total) + " steps of the piece");
-        auto pos = [&](std::int64_t i) { return i * spb / sp; };  // exact: the last step ends on the loop length
+        auto pos = [&](std::int64_t i) {
+            return i * spb / sp;
+        };  // exact: the last step ends on the loop length
         for (std::int64_t i = 0; i < total; ++i) {
             const Step& step = tr.steps[static_cast<std::size_t>(i % written)];
             if (step.kind != Step::Kind::Notes) continue;
@@ -291,7 +297,8 @@ bool Render(const Recipe& r, std::vector<float>* samples, std::string* error) {
                 Event ev;
                 ev.tone = &tr.tone;
                 ev.start = pos(i);
-                ev.gate = static_cast<std::int64_t>(std::llround(static_cast<double>(pos(j) - pos(i)) * tr.gate));
+                ev.gate =
+                    static_cast<std::int64_t>(std::llround(static_cast<double>(pos(j) - pos(i)) * tr.gate));
                 ev.hz = step.hz[h] > 0 ? step.hz[h] : tr.tone.pitch_hz;
                 ev.gain = step.velocity;
                 ev.seed = Mix(r.seed + 15485863 * (ti + 1) + 31 * static_cast<std::uint64_t>(i) + h);

@@ -20,7 +20,9 @@ void Put32(std::vector<unsigned char>& b, std::uint32_t v) {
     Put16(b, v & 0xffff);
     Put16(b, v >> 16);
 }
-void PutTag(std::vector<unsigned char>& b, const char* tag) { b.insert(b.end(), tag, tag + 4); }
+void PutTag(std::vector<unsigned char>& b, const char* tag) {
+    b.insert(b.end(), tag, tag + 4);
+}
 
 }  // namespace
 

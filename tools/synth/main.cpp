@@ -5,8 +5,9 @@
 //
 // Output: 16-bit PCM, 44.1 kHz, mono. The same recipe always gives the same bytes (noise is seeded).
 //
-// Recipe format: one setting a line; a word starting with "#" begins a comment; blank lines ignored. Frequencies are Hz or note
-// names (C5, F#4, Bb3; A4 = 440 Hz). Times are seconds. Settings before the first block:
+// Recipe format: one setting a line; a word starting with "#" begins a comment; blank lines ignored.
+// Frequencies are Hz or note names (C5, F#4, Bb3; A4 = 440 Hz). Times are seconds. Settings before the first
+// block:
 //
 //   kind effect|music     music loops by default and peaks lower, so it sits under the effects
 //   loop yes|no           a loop is exactly its length; tails that ring past the end wrap onto the start
