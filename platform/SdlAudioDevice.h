@@ -25,6 +25,7 @@ class SdlAudioDevice : public AudioDevice {
     // Mixing channels: this many sounds can play at once; a new one beyond them replaces the oldest.
     static constexpr int kChannels = 32;
 
+    // Shared with the players, so a player outliving the device falls silent instead of crashing.
     struct State;
 
   private:
