@@ -5,12 +5,14 @@
 #include "platform/anim/ClipPlayer.h"
 #include "platform/scene/Template.h"
 #include "platform/scene/World.h"
+#include "platform/tween/Tween.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 #include "services/LocalizingManager.h"
 #include "services/PopupLocal.h"
+#include "services/SoundManager.h"
 
 namespace wobble {
 
@@ -41,31 +43,41 @@ public:
                     if (Node* n = h.Get())
                         if (auto* g = n->GetComponent<GalleryScreen>()) g->OnTap();
                 });
+        SoundManager::GetInstance().PlayBGM("sound_bgm_title", 0.5f, true);
         if (Node* b = root.Find("btn_language"))
             if (auto* button = b->GetComponent<Button>()) language_conn_ = button->onClick.Add([] { PopupLocal::Create(); });
+        // The running tween: the coin bobs up and down and spins on its axis, back and forth for ever.
+        if (Node* coin = root.Find("pop_motion/img_coin_tween")) {
+            coin->position = {-60, 30};
+            coin->scale = {1, 1};
+            Tweens::MoveTo(coin, {-60, 54}, 0.55f, Ease::InOutSine).SetLoops(-1, LoopType::Yoyo);
+            Tweens::ScaleTo(coin, Vec2{-1, 1}, 0.9f, Ease::InOutQuad).SetLoops(-1, LoopType::Yoyo);
+        }
         if (Node* m = root.Find("pop_motion/mc_bounce")) {
             if (auto* clip = m->GetComponent<ClipPlayer>()) {
                 clip_conn_ = clip->onFinish.Add([h = m->Handle()](const std::string&) {
                     if (Node* n = h.Get())
                         if (auto* c = n->GetComponent<ClipPlayer>()) c->Play("idle");
                 });
+                // The clip names the sound of each moment in its events.
+                clip_event_conn_ = clip->onEvent.Add([](const std::string&, const std::string& sound) {
+                    if (!sound.empty()) SoundManager::GetInstance().PlaySFX(sound, 0.8f);
+                });
             }
         }
     }
 
     void OnDisable() override {
+        if (Node* coin = node()->Find("pop_motion/img_coin_tween")) Tweens::KillAll(coin->Handle());
         on_language_.Disconnect();
         taps_conn_.Disconnect();
         language_conn_.Disconnect();
         clip_conn_.Disconnect();
+        clip_event_conn_.Disconnect();
     }
 
     void Update(float dt_sec) override {
         t_ += dt_sec;
-        if (Node* coin = node()->Find("pop_motion/img_coin_tween")) {
-            coin->position.y = 40 + 14 * std::sin(t_ * 3.2f);
-            coin->scale.x = std::cos(t_ * 2.0f);  // a coin spinning on its axis
-        }
         // Every three seconds the chick jumps.
         if (static_cast<int>(t_ / 3.0f) != static_cast<int>((t_ - dt_sec) / 3.0f))
             if (Node* m = node()->Find("pop_motion/mc_bounce"))
@@ -108,7 +120,7 @@ public:
 private:
     float t_ = 0;
     int taps_ = 0;
-    ScopedConnection on_language_, taps_conn_, language_conn_, clip_conn_;
+    ScopedConnection on_language_, taps_conn_, language_conn_, clip_conn_, clip_event_conn_;
 };
 
 }  // namespace

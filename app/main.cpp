@@ -22,7 +22,13 @@
 #include "platform/MemoryPreferencesStore.h"
 #include "platform/PreferencesSeed.h"
 #include "platform/Services.h"
+#include "platform/SdlAudioDevice.h"
+#include "platform/SdlVibration.h"
 #include "platform/SqlitePreferencesStore.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/InputField.h"
+#include "services/ButtonFeedback.h"
+#include "services/SoundManager.h"
 
 using namespace wobble;
 
@@ -115,6 +121,14 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // Sound and vibration open after the window: a headless window selects SDL's dummy audio driver.
+    SdlAudioDevice audio;
+    SdlVibration vibration;
+    set.audio = &audio;
+    set.vibration = &vibration;
+    Services::Install(set);
+    InputField::on_text_input_active = [&window](bool active) { window->SetTextInput(active); };
+
     InputScript script;
     if (!options.script_file.empty()) {
         std::string text;
@@ -129,6 +143,10 @@ int main(int argc, char** argv) {
     }
 
     RegisterEngineComponents();
+    SoundManager::InstallLinks();
+    SoundManager::GetInstance();
+    ButtonSfx::Install();
+    ButtonHaptic::Create();
     Boot boot;
     boot.Start();
     const std::string first_scene = options.scene.empty() ? Boot::DefaultScene() : options.scene;
@@ -169,6 +187,10 @@ int main(int argc, char** argv) {
         }
     }
     World::Get().Reset();
+    SoundManager::DestroyInstance();
+    Button::on_any_press = nullptr;
+    Button::on_any_release = nullptr;
+    InputField::on_text_input_active = nullptr;
     Log::Info("app", "stopped after " + std::to_string(loop.FrameCount()) + " frames");
     boot.Stop();
     Services::Install(ServiceSet{});

@@ -167,8 +167,8 @@ void ScrollView::OnDrag(PointerEvent& e) {
 
 void ScrollView::OnEndDrag(PointerEvent& e) {
     if (!dragging_ || e.pointer_id != drag_pointer_) return;
+    // The velocity measured during the drag carries on in Update (when inertia is on).
     dragging_ = false;
-    if (!inertia) velocity_ = {0, 0};
 }
 
 void ScrollView::OnDisable() {

@@ -83,6 +83,7 @@ TEST_F(InputFieldTest, LimitCutsOnWholeCharactersCountedAsUtf16) {
         {"emoji outside the BMP counts 2", 5, {"ab😀😀"}, "ab😀"},
         {"emoji that no longer fits, then one that does", 3, {"a", "b", "😀", "c"}, "abc"},
         {"paste that overflows", 6, {"abc", "defghij"}, "abcdef"},
+        {"a commit is cut where it overflows, not picked through", 3, {"ab😀c"}, "ab"},
         {"paste of emoji after text", 4, {"a", "😀😀"}, "a😀"},
     };
     for (const Case& c : cases) {

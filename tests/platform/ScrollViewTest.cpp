@@ -143,15 +143,20 @@ TEST_F(ScrollViewTest, ReleaseGlidesWithInertiaAndComesToRestInBounds) {
 }
 
 TEST_F(ScrollViewTest, FingerOnAGlidingListStopsIt) {
-    DragFrames({0, -290}, {0, 25}, 7);
+    DragFrames({0, -290}, {0, 10}, 7);
     Input::Get().PointerUp(0, finger);
     Step(3);
-    Input::Get().PointerDown(0, {0, 200});  // on the item: the list still stops
+    ASSERT_NE(scroll->Velocity(), (Vec2{0, 0}));
+    // Pressed on the item, not on the list: the list still stops.
+    Node* item = list->Find("content/item");
+    const Vec2 on_item = item->LocalToWorld({0, 0});
+    ASSERT_EQ(Input::Get().HitTest(on_item), item);
+    Input::Get().PointerDown(0, on_item);
     Step();
     const float held = content->position.y;
     Step(10);
     EXPECT_FLOAT_EQ(content->position.y, held);
-    Input::Get().PointerUp(0, {0, 200});
+    Input::Get().PointerUp(0, on_item);
 }
 
 TEST_F(ScrollViewTest, ButtonInsideIsClickedOnATapButNotOnADrag) {
