@@ -12,6 +12,7 @@ namespace wobble {
 
 class ScrollView : public Component, public PointerHandler, public RaycastTarget, public Clipper {
   public:
+    // The axes the content moves along; the other axis stays where it is.
     bool vertical = true;
     bool horizontal = false;
     // Keep moving after release, slowing down by `deceleration_rate` (the share of speed left after a
@@ -40,6 +41,7 @@ class ScrollView : public Component, public PointerHandler, public RaycastTarget
     void StopMovement() { velocity_ = {0, 0}; }
     // Content speed in canvas units per second (in the content parent's space).
     Vec2 Velocity() const { return velocity_; }
+    // True between the start and the end of a finger's drag.
     bool IsDragging() const { return dragging_; }
     // The moved child, or nullptr (logged once) when there is none.
     Node* Content() const;

@@ -23,6 +23,7 @@ class Toggle : public Component, public PointerHandler {
     // Raised with the new state whenever it changes, by a tap, from code or by the group.
     Event<bool> onValueChanged;
 
+    // The current state, as the checkmark shows it.
     bool isOn() const { return is_on_; }
     // Sets the state; in a group that needs one toggle on, the last one on refuses to go off, and
     // turning one on turns the others off (they notify first). notify=false changes it silently.
@@ -55,6 +56,7 @@ class ToggleGroup : public Component {
     // Lets the group have no toggle on; otherwise exactly one stays on.
     bool allow_switch_off = false;
 
+    // Whether one of its live toggles is on.
     bool AnyTogglesOn() const;
     // The toggle that is on, or nullptr.
     Toggle* ActiveToggle() const;

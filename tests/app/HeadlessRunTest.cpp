@@ -84,3 +84,32 @@ TEST(HeadlessRun, BadCommandLinesFailClearly) {
 
 }  // namespace
 }  // namespace wobble
+
+namespace wobble {
+namespace {
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(HeadlessRun, TheSameScriptDrawsTheSameFrames) {
+    const std::string dir = test::MakeTempDir("determinism");
+    const std::string script = dir + "/taps.script";
+    std::ofstream(script) << "at 5 tap 170 634\nat 12 drag 150 1050 150 900 6\nat 30 tap 320 828\nat 34 text \"Roo\"\n";
+    std::string shots[2];
+    for (int run = 0; run < 2; ++run) {
+        const std::string data = dir + "/data" + std::to_string(run);
+        shots[run] = dir + "/shot" + std::to_string(run) + ".png";
+        test::ChildProcess game({kGame, "--headless", "--fast", "--frames", "50", "--scene", "gallery", "--data-dir", data,
+                                 "--script", script, "--screenshot", "49:" + shots[run], "--service-url",
+                                 "http://127.0.0.1:9"});
+        ASSERT_EQ(game.Wait(60), 0);
+    }
+    const std::string a = ReadAll(shots[0]), b = ReadAll(shots[1]);
+    ASSERT_FALSE(a.empty());
+    EXPECT_TRUE(a == b) << "two runs of the same script drew different pictures";
+}
+
+}  // namespace
+}  // namespace wobble
