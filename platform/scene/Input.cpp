@@ -73,8 +73,14 @@ void Input::PointerDown(int pointer_id, Vec2 world) {
     last_position_ = world;
     if (FindPress(pointer_id)) PointerUp(pointer_id, world);
     Node* hit = HitTest(world);
-    // Touching anything but the focused field ends typing.
-    if (focus_ && (!hit || !focus_owner_.Alive() || hit != focus_owner_.Get())) {
+    // Touching anything but the focused field (or a part of it) ends typing.
+    auto inside_focus = [&] {
+        Node* owner = focus_owner_.Get();
+        for (Node* n = hit; n && owner; n = n->Parent())
+            if (n == owner) return true;
+        return false;
+    };
+    if (focus_ && !inside_focus()) {
         TextReceiver* old = focus_;
         focus_ = nullptr;
         if (focus_owner_.Alive()) old->OnFocusLost();
