@@ -44,14 +44,6 @@ std::string DefaultDataDir() {
     return (base / "WobbleRoo" / "wobble-roo").string();
 }
 
-bool ReadFile(const std::string& path, std::string* out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    *out = ss.str();
-    return true;
-}
 
 }  // namespace
 
@@ -84,7 +76,7 @@ int main(int argc, char** argv) {
     }
     if (!options.seed_file.empty()) {
         std::string text;
-        if (!ReadFile(options.seed_file, &text)) {
+        if (!Assets::ReadText(options.seed_file, &text)) {
             std::fprintf(stderr, "wobble-roo: cannot read the seed file %s\n", options.seed_file.c_str());
             return 2;
         }
@@ -132,7 +124,7 @@ int main(int argc, char** argv) {
     InputScript script;
     if (!options.script_file.empty()) {
         std::string text;
-        if (!ReadFile(options.script_file, &text)) {
+        if (!Assets::ReadText(options.script_file, &text)) {
             std::fprintf(stderr, "wobble-roo: cannot read the script %s\n", options.script_file.c_str());
             return 2;
         }

@@ -210,12 +210,7 @@ struct SdlRenderContext::Impl {
         }
     }
 
-    Tex* Rasterise(const std::string& cache_key, const std::string& svg, int w, int h) {
-        auto it = textures.find(cache_key);
-        if (it != textures.end()) {
-            it->second.last_used = frame;
-            return it->second.texture ? &it->second : nullptr;
-        }
+    Tex Rasterise(const std::string& what, const std::string& svg, int w, int h) {
         Tex t;
         SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
         SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr;
@@ -227,11 +222,31 @@ struct SdlRenderContext::Impl {
             t.h = s->h;
             SDL_FreeSurface(s);
         } else {
-            Log::Warn("render", "cannot rasterise " + cache_key + ": " + IMG_GetError());
+            Log::Warn("render", "cannot rasterise " + what + ": " + IMG_GetError());
         }
-        t.last_used = frame;
-        auto& stored = textures[cache_key] = t;
-        return stored.texture ? &stored : nullptr;
+        return t;
+    }
+
+    // The texture cached under `key` in `map`, made by make() on a miss; nullptr when it could not be made.
+    template <typename Make>
+    Tex* Cached(std::unordered_map<std::string, Tex>& map, Make&& make) {
+        auto it = map.find(key);
+        if (it == map.end()) {
+            const std::string k = key;  // make() may reuse `key` for its own lookups
+            Tex t = make();
+            t.last_used = frame;
+            it = map.emplace(k, t).first;
+        }
+        it->second.last_used = frame;
+        return it->second.texture ? &it->second : nullptr;
+    }
+
+    void AppendColor(const Color& c, bool with_alpha = false) {
+        key.append(std::to_string(static_cast<int>(c.r * 255))).append(",");
+        key.append(std::to_string(static_cast<int>(c.g * 255))).append(",");
+        key.append(std::to_string(static_cast<int>(c.b * 255)));
+        if (with_alpha) key.append(",").append(std::to_string(static_cast<int>(c.a * 255)));
+        key.append("|");
     }
 
     const std::string& SvgSource(const std::string& asset_path) {
@@ -542,18 +557,11 @@ void SdlRenderContext::DrawSvg(const std::string& asset_path, const Affine& worl
     const Vec2 s = world.Scale();
     const int w = Quantise(size.x * s.x * im.scale), h = Quantise(size.y * s.y * im.scale);
     im.key.assign("svg:").append(asset_path).append("@").append(std::to_string(w)).append("x").append(std::to_string(h));
-    auto it = im.textures.find(im.key);
-    Impl::Tex* t = nullptr;
-    if (it != im.textures.end()) {
-        it->second.last_used = im.frame;
-        t = it->second.texture ? &it->second : nullptr;
-    } else {
-        const std::string& svg = im.SvgSource(asset_path);
-        if (svg.empty()) return;
-        const std::string k = im.key;
-        t = im.Rasterise(k, svg, w, h);
+    Impl::Tex* t = im.Cached(im.textures, [&] {
         ++stats_.svg_rasterised;
-    }
+        const std::string& svg = im.SvgSource(asset_path);
+        return svg.empty() ? Impl::Tex{} : im.Rasterise(asset_path, svg, w, h);
+    });
     if (!t) return;
     im.Filled(t->texture, world, rect_min, size, tint, fill, fill_amount);
     ++stats_.draws;
@@ -571,20 +579,11 @@ void SdlRenderContext::DrawShape(const ShapeStyle& shape, const Affine& world, V
         .append(std::to_string(cw)).append("x").append(std::to_string(ch)).append("@")
         .append(std::to_string(w)).append("x").append(std::to_string(h)).append(":")
         .append(std::to_string(static_cast<int>(shape.radius * 10))).append(":")
-        .append(std::to_string(static_cast<int>(shape.outline_width * 10))).append(":")
-        .append(std::to_string(static_cast<int>(shape.fill.r * 255))).append(",")
-        .append(std::to_string(static_cast<int>(shape.fill.g * 255))).append(",")
-        .append(std::to_string(static_cast<int>(shape.fill.b * 255))).append(",")
-        .append(std::to_string(static_cast<int>(shape.fill.a * 255))).append(":")
-        .append(std::to_string(static_cast<int>(shape.outline.r * 255))).append(",")
-        .append(std::to_string(static_cast<int>(shape.outline.g * 255))).append(",")
-        .append(std::to_string(static_cast<int>(shape.outline.b * 255)));
-    auto it = im.textures.find(im.key);
-    Impl::Tex* t = nullptr;
-    if (it != im.textures.end()) {
-        it->second.last_used = im.frame;
-        t = it->second.texture ? &it->second : nullptr;
-    } else {
+        .append(std::to_string(static_cast<int>(shape.outline_width * 10))).append(":");
+    im.AppendColor(shape.fill, true);
+    im.AppendColor(shape.outline);
+    Impl::Tex* t = im.Cached(im.textures, [&] {
+        ++stats_.svg_rasterised;
         const float ow = shape.outline_width;
         const float r = std::min(shape.radius, std::min(size.x, size.y) / 2);
         char svg[768];
@@ -594,10 +593,8 @@ void SdlRenderContext::DrawShape(const ShapeStyle& shape, const Affine& world, V
                       w, h, size.x, size.y, ow / 2, ow / 2, std::max(0.0f, size.x - ow), std::max(0.0f, size.y - ow),
                       std::max(0.0f, r - ow / 2), HexColor(shape.fill).c_str(), shape.fill.a,
                       ow > 0 ? ("stroke='" + HexColor(shape.outline) + "' stroke-width='" + std::to_string(ow) + "'").c_str() : "");
-        const std::string k = im.key;
-        t = im.Rasterise(k, svg, w, h);
-        ++stats_.svg_rasterised;
-    }
+        return im.Rasterise("a shape", svg, w, h);
+    });
     if (!t) return;
     im.Filled(t->texture, world, rect_min, size, tint, fill, fill_amount);
     ++stats_.draws;
@@ -634,20 +631,11 @@ void SdlRenderContext::DrawText(const std::string& text, const TextStyle& style,
     const std::string& lang = style.language.empty() ? im.language : style.language;
     im.key.assign("text:").append(text).append("|").append(std::to_string(px)).append("|")
         .append(std::to_string(outline_px)).append("|").append(std::to_string(wrap_px)).append("|")
-        .append(style.bold ? "b" : "r").append(std::to_string(static_cast<int>(style.align))).append(lang).append("|")
-        .append(std::to_string(static_cast<int>(style.color.r * 255))).append(",")
-        .append(std::to_string(static_cast<int>(style.color.g * 255))).append(",")
-        .append(std::to_string(static_cast<int>(style.color.b * 255))).append("|")
-        .append(std::to_string(static_cast<int>(style.outline_color.r * 255))).append(",")
-        .append(std::to_string(static_cast<int>(style.outline_color.g * 255))).append(",")
-        .append(std::to_string(static_cast<int>(style.outline_color.b * 255)));
-    auto it = im.text_textures.find(im.key);
-    Impl::Tex* t = nullptr;
-    if (it != im.text_textures.end()) {
-        it->second.last_used = im.frame;
-        t = it->second.texture ? &it->second : nullptr;
-    } else {
-        const std::string k = im.key;
+        .append(style.bold ? "b" : "r").append(std::to_string(static_cast<int>(style.align))).append(lang).append("|");
+    im.AppendColor(style.color);
+    im.AppendColor(style.outline_color);
+    Impl::Tex* t = im.Cached(im.text_textures, [&] {
+        ++stats_.text_rendered;
         TextStyle st = style;
         st.language = lang;
         auto lines = im.Layout(text, st, px, wrap_px);
@@ -660,11 +648,8 @@ void SdlRenderContext::DrawText(const std::string& text, const TextStyle& style,
             tex.h = surface->h;
             SDL_FreeSurface(surface);
         }
-        tex.last_used = im.frame;
-        auto& stored = im.text_textures[k] = tex;
-        t = stored.texture ? &stored : nullptr;
-        ++stats_.text_rendered;
-    }
+        return tex;
+    });
     if (!t) return;
     // The texture's size back in the node's units, placed by the alignment inside the rectangle.
     const float w = t->w / px_per_unit, h = t->h / px_per_unit;

@@ -88,16 +88,9 @@ class SoundFixture : public GameFixture {
     }
     // Installs the services again with the speaker given (the fake one by default).
     void InstallWithAudio(AudioDevice* device) {
-        ServiceSet set;
-        set.prefs = prefs;
-        set.loop = &loop;
-        set.clock = &clock;
-        set.http = http;
-        set.analytics = &analytics;
-        set.settings = settings;
-        set.audio = device;
-        set.vibration = &vibration;
-        Services::Install(set);
+        audio_device = device;
+        vibration_device = &vibration;
+        Install();
     }
     // The build's assets folder, where the synthesised sounds are.
     static std::string BuiltAssetsDir() { return std::string(WOBBLE_BINARY_DIR) + "/assets"; }

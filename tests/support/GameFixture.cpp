@@ -46,6 +46,8 @@ void GameFixture::Install() {
     set.clock = &clock;
     set.http = http;
     set.analytics = &analytics;
+    set.audio = audio_device;
+    set.vibration = vibration_device;
     set.settings = settings;
     Services::Install(set);
 }
