@@ -4,6 +4,8 @@
 #include "economy/GoldManager.h"
 #include "economy/GoldTimer.h"
 #include "economy/TimeSync.h"
+#include "platform/scene/Template.h"
+#include "platform/scene/World.h"
 #include "services/FirebaseAnalyticsManager.h"
 #include "shell/GameSceneManager.h"
 
@@ -16,6 +18,12 @@ void Boot::Start() {
     GoldManager::GetInstance().Gold();  // a fresh save gets its first gold written
     GoldTimer::GetInstance();
     RegisterReadoutScene();
+    // The first-launch screens, each a template with its controller component on the root.
+    for (const char* name : {"Splash", "Title", "Create"}) {
+        std::string scene = name;
+        scene[0] = static_cast<char>(scene[0] - 'A' + 'a');
+        World::Get().RegisterScene(scene, [name] { return Templates::Instantiate(std::string("Prefabs/Scenes/") + name); });
+    }
     RegisterGalleryScene();
 }
 

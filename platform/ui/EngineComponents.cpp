@@ -6,6 +6,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/Mask.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
@@ -82,6 +83,7 @@ void RegisterEngineComponents() {
     Templates::RegisterComponent("Text", LoadText);
     Templates::RegisterComponent("Button", LoadButton);
     Templates::RegisterComponent("CanvasGroup", LoadCanvasGroup);
+    Templates::RegisterComponent("Mask", [](Node& n, TemplateFields&) { n.AddComponent<Mask>(); });
     RegisterScrollViewComponents();
     RegisterInputFieldComponents();
     RegisterToggleComponents();
