@@ -10,7 +10,7 @@ public:
     void Start();
     void Stop();
     // The scene a run starts on when no --scene is given.
-    static std::string DefaultScene() { return "readout"; }
+    static std::string DefaultScene() { return "SceneSplash"; }
 };
 
 // Registers the economy readout, shown until the game's own screens exist.

@@ -76,6 +76,10 @@ std::unique_ptr<Node> BuildReadout() {
 
 }  // namespace
 
-void RegisterReadoutScene() { World::Get().RegisterScene("readout", BuildReadout); }
+void RegisterReadoutScene() {
+    World::Get().RegisterScene("readout", BuildReadout);
+    // Until the game screen exists, the readout stands in for it.
+    World::Get().RegisterScene("SceneGame", BuildReadout);
+}
 
 }  // namespace wobble

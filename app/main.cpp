@@ -21,6 +21,7 @@
 #include "platform/Log.h"
 #include "platform/MemoryPreferencesStore.h"
 #include "platform/PreferencesSeed.h"
+#include "platform/Random.h"
 #include "platform/Services.h"
 #include "platform/SdlAudioDevice.h"
 #include "platform/SdlVibration.h"
@@ -134,6 +135,8 @@ int main(int argc, char** argv) {
         }
     }
 
+    // Headless runs draw the same random numbers every time, so a script replays the same game.
+    if (options.headless) Random::Seed(20261223);
     RegisterEngineComponents();
     SoundManager::InstallLinks();
     SoundManager::GetInstance();

@@ -82,6 +82,10 @@ AnalyticsService& Services::Analytics() {
     return Current().analytics ? *Current().analytics : Fallback().analytics;
 }
 AudioDevice& Services::Audio() { return Current().audio ? *Current().audio : Fallback().audio; }
+AdNetwork& Services::Ads() {
+    static OfflineAdNetwork offline;  // a phone without a network
+    return Current().ads ? *Current().ads : offline;
+}
 Vibration& Services::Vibrate() { return Current().vibration ? *Current().vibration : Fallback().vibration; }
 const AppSettings& Services::Settings() { return Current().settings; }
 

@@ -3,6 +3,7 @@
 // The app installs the real ones at start; tests install fakes. Nothing here owns them.
 #include <string>
 
+#include "platform/AdNetwork.h"
 #include "platform/AnalyticsService.h"
 #include "platform/AudioDevice.h"
 #include "platform/DeviceClock.h"
@@ -27,6 +28,7 @@ struct ServiceSet {
     AnalyticsService* analytics = nullptr;
     AudioDevice* audio = nullptr;
     Vibration* vibration = nullptr;
+    AdNetwork* ads = nullptr;
     AppSettings settings;
 };
 
@@ -41,6 +43,7 @@ public:
     static AnalyticsService& Analytics();
     static AudioDevice& Audio();
     static Vibration& Vibrate();
+    static AdNetwork& Ads();
     static const AppSettings& Settings();
 };
 

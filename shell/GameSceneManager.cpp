@@ -1,6 +1,7 @@
 #include "shell/GameSceneManager.h"
 
 #include "economy/EconomyLinks.h"
+#include "platform/scene/World.h"
 
 namespace wobble {
 
@@ -9,7 +10,12 @@ GameSceneManager& GameSceneManager::GetInstance() {
     return instance;
 }
 
-GameSceneManager::GameSceneManager() {
+void GameSceneManager::LoadScene(const std::string& name) {
+    sceneName = name;
+    World::Get().LoadScene(name);
+}
+
+void GameSceneManager::InstallLinks() {
     Links().current_scene_name = [this] { return sceneName; };
 }
 

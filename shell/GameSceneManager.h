@@ -1,5 +1,6 @@
 #pragma once
-// Holds the logical name of the current screen, which the production clock and others test.
+// Loads the screens and holds the logical name of the current one, which the production clock, the
+// tutorial and others test.
 #include <string>
 
 namespace wobble {
@@ -7,11 +8,15 @@ namespace wobble {
 class GameSceneManager {
 public:
     static GameSceneManager& GetInstance();
+    // Stores the scene's own name ("SceneTitle", ...) as the logical name, then loads it after this
+    // frame; the new screen replaces the name with its logical one when it shows.
+    void LoadScene(const std::string& name);
     void SetSceneName(const std::string& name) { sceneName = name; }
     const std::string& GetSceneName() const { return sceneName; }
+    // Makes the production clock and others read this manager's name.
+    void InstallLinks();
 
 private:
-    GameSceneManager();
     std::string sceneName;
 };
 

@@ -53,7 +53,7 @@ TEST(HeadlessRun, SeedStartsFromAnyStateAndProductionPays) {
     const std::string seed = dir + "/seed.json";
     std::ofstream(seed) << R"({"UpgradeManager.data":"ball1=1;sec1=2","GoldManager.gem":7,"SAVE_SCROLL_Y":12.5})";
     // No service here: the clock falls back to the device, and the game goes on.
-    test::ChildProcess game({kGame, "--headless", "--fast", "--frames", "301", "--data-dir", dir, "--seed", seed,
+    test::ChildProcess game({kGame, "--headless", "--fast", "--frames", "301", "--scene", "readout", "--data-dir", dir, "--seed", seed,
                              "--service-url", "http://127.0.0.1:9"});
     ASSERT_EQ(game.Wait(60), 0);
     std::string error;

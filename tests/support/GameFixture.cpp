@@ -11,6 +11,7 @@
 #include "economy/GameData.h"
 #include "platform/Log.h"
 #include "services/FirebaseAnalyticsManager.h"
+#include "tutorial/TutorialMarks.h"
 
 namespace wobble::test {
 
@@ -22,6 +23,7 @@ void ResetGameState() {
     UpgradeManager::OnChange.Clear();
     UpgradeManager::OnNewSlot.Clear();
     FirebaseManager::GetInstance().Reset();
+    TutorialMarks::Unload();
     GameData::IsDoubleEscape = false;
     GameData::IsUserEscape = false;
     Links() = EconomyLinks{};
