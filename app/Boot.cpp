@@ -1,6 +1,10 @@
 #include "app/Boot.h"
 
 #include "app/GalleryScene.h"
+
+#include <filesystem>
+
+#include "platform/Assets.h"
 #include "economy/GoldManager.h"
 #include "economy/GoldTimer.h"
 #include "economy/TimeSync.h"
@@ -21,6 +25,19 @@ void Boot::Start() {
     RegisterReadoutScene();
     RegisterFirstLaunchScreens();
     RegisterGalleryScene();
+    RegisterTemplateScenes();
+}
+
+void RegisterTemplateScenes() {
+    // Any screen template can be looked at by its file name (--scene Game), before its code exists.
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(Assets::Dir() + "/prefabs/Scenes", ec)) {
+        if (entry.path().extension() != ".json") continue;
+        const std::string name = entry.path().stem().string();
+        if (World::Get().HasScene(name)) continue;
+        World::Get().RegisterScene(name, [name] { return Templates::Instantiate("Prefabs/Scenes/" + name); });
+    }
 }
 
 void Boot::Stop() {

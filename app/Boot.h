@@ -13,6 +13,9 @@ public:
     static std::string DefaultScene() { return "SceneSplash"; }
 };
 
+// Registers every template in prefabs/Scenes that has no scene yet, under its file name.
+void RegisterTemplateScenes();
+
 // Registers the economy readout, shown until the game's own screens exist.
 void RegisterReadoutScene();
 
