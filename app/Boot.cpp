@@ -12,6 +12,7 @@
 #include "platform/scene/World.h"
 #include "services/FirebaseAnalyticsManager.h"
 #include "shell/GameSceneManager.h"
+#include "scene/ViewPetCustom.h"
 #include "shell/SceneSplash.h"
 #include "tutorial/TutorialMarks.h"
 
@@ -24,6 +25,7 @@ void Boot::Start() {
     GoldTimer::GetInstance();
     RegisterReadoutScene();
     RegisterFirstLaunchScreens();
+    RegisterPetViews();
     RegisterGalleryScene();
     RegisterTemplateScenes();
 }

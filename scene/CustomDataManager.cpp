@@ -1,14 +1,67 @@
 #include "scene/CustomDataManager.h"
 
+#include "economy/EconomyLinks.h"
+#include "platform/Log.h"
 #include "platform/Services.h"
 
 namespace wobble {
 
-std::string CustomDataManager::GetPetName() { return Services::Prefs().GetString("petName", ""); }
+std::function<bool()> CustomDataManager::is_ad_removal_owned;
+std::function<void()> CustomDataManager::restore_ad_removal;
+
+namespace {
+constexpr const char* kKeys[4] = {"custom_head", "custom_eye", "custom_body", "custom_etc"};
+
+std::unique_ptr<CustomDataManager>& Instance() {
+    static std::unique_ptr<CustomDataManager> instance;
+    return instance;
+}
+}  // namespace
+
+CustomDataManager& CustomDataManager::GetInstance() {
+    auto& i = Instance();
+    if (!i) i.reset(new CustomDataManager());
+    return *i;
+}
+
+void CustomDataManager::DestroyInstance() { Instance().reset(); }
+
+CustomDataManager::CustomDataManager() {
+    on_change_ = customData.OnChange.Add([this] {
+        if (!lockSave) SaveCustom();
+    });
+}
+
+Event<>& CustomDataManager::OnReset() { return Links().on_full_reset; }
+
+std::string CustomDataManager::PetName() const { return Services::Prefs().GetString("petName", ""); }
 
 void CustomDataManager::SetPetName(const std::string& name) {
+    if (name.empty() || name == PetName()) return;
     Services::Prefs().SetString("petName", name);
-    Services::Prefs().Flush();
+}
+
+void CustomDataManager::LoadCustom() {
+    lockSave = true;
+    PreferencesStore& prefs = Services::Prefs();
+    for (int i = 0; i < 4; ++i) customData.Set(static_cast<CustomData::CustomType>(i), prefs.GetInt(kKeys[i], 0));
+    lockSave = false;
+}
+
+void CustomDataManager::SaveCustom() {
+    PreferencesStore& prefs = Services::Prefs();
+    for (int i = 0; i < 4; ++i) prefs.SetInt(kKeys[i], customData.Get(static_cast<CustomData::CustomType>(i)));
+    prefs.Flush();
+}
+
+void CustomDataManager::Reset() {
+    const bool owned = is_ad_removal_owned && is_ad_removal_owned();
+    PreferencesStore& prefs = Services::Prefs();
+    prefs.DeleteAll();
+    if (owned && restore_ad_removal) restore_ad_removal();
+    prefs.Flush();
+    Log::Info("reset", owned ? "the game was reset; the ad removal was kept" : "the game was reset");
+    OnReset().Invoke();
 }
 
 }  // namespace wobble

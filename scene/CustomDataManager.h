@@ -1,14 +1,44 @@
 #pragma once
-// The pet's saved look and name.
+// Keeps the pet's look and name saved, and performs the full game reset.
+#include <functional>
+#include <memory>
 #include <string>
+
+#include "platform/Event.h"
+#include "scene/CustomData.h"
 
 namespace wobble {
 
 class CustomDataManager {
 public:
-    // The current pet name ("petName"); empty before a pet was created.
-    static std::string GetPetName();
-    static void SetPetName(const std::string& name);
+    static CustomDataManager& GetInstance();
+    static void DestroyInstance();
+
+    CustomData customData;
+
+    // "petName"; writing ignores an empty value and an unchanged one and does not flush.
+    std::string PetName() const;
+    void SetPetName(const std::string& name);
+    // Reads the four parts (each read raises the data's change event) and writes nothing back.
+    void LoadCustom();
+    void SaveCustom();
+    // Erases the whole store but an owned ad removal, flushes, and raises the reset event.
+    void Reset();
+
+    // Raised after a full reset; the same event every cache owner listens to.
+    Event<>& OnReset();
+
+    // The ad-removal purchase, kept across a reset (the ads issue fills these in).
+    static std::function<bool()> is_ad_removal_owned;
+    static std::function<void()> restore_ad_removal;
+
+    // Static shortcuts used where only the name matters.
+    static std::string GetPetName() { return GetInstance().PetName(); }
+
+private:
+    CustomDataManager();
+    bool lockSave = false;
+    ScopedConnection on_change_;
 };
 
 }  // namespace wobble

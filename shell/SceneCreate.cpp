@@ -101,7 +101,7 @@ void SceneCreate::OnClickNext() {
     if (IsBlank(name)) return;
     isEnable = false;
     SetInteractable(false);
-    CustomDataManager::SetPetName(name);
+    CustomDataManager::GetInstance().SetPetName(name);
     Services::Prefs().SetString("firstName", name);
     Services::Prefs().Flush();
     if (!TutorialMarks::Get(kMarkNamed)) {

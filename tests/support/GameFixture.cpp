@@ -12,6 +12,7 @@
 #include "platform/Log.h"
 #include "services/FirebaseAnalyticsManager.h"
 #include "tutorial/TutorialMarks.h"
+#include "scene/CustomDataManager.h"
 
 namespace wobble::test {
 
@@ -24,6 +25,9 @@ void ResetGameState() {
     UpgradeManager::OnNewSlot.Clear();
     FirebaseManager::GetInstance().Reset();
     TutorialMarks::Unload();
+    CustomDataManager::DestroyInstance();
+    CustomDataManager::is_ad_removal_owned = nullptr;
+    CustomDataManager::restore_ad_removal = nullptr;
     GameData::IsDoubleEscape = false;
     GameData::IsUserEscape = false;
     Links() = EconomyLinks{};
