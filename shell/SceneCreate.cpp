@@ -82,6 +82,10 @@ void SceneCreate::OnEnable() {
             if (label != "start") return;
             if (auto* e = Get<ClipPlayer>(h)) e->Play("idle");
         }));
+        // The egg's clip names the sound of each knock, crack and landing.
+        connections_.emplace_back(egg->onEvent.Add([](const std::string&, const std::string& sound) {
+            if (!sound.empty()) SoundManager::GetInstance().PlaySFX(sound, 0.8f, false, true);
+        }));
     }
     RandomName();
     GameSceneManager::GetInstance().SetSceneName("create");

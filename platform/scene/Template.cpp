@@ -113,7 +113,7 @@ std::unique_ptr<Node> BuildNode(const nlohmann::json& j, const std::string& file
     if (!n) n = std::make_unique<Node>();
     if (!name.empty()) n->SetName(name);
     ApplyNodeFields(*n, j, where, errors);
-    AddComponents(*n, j, where, errors);
+    // Children first, so a component's Awake finds the elements it looks up.
     if (j.contains("children")) {
         if (!j["children"].is_array()) {
             errors->push_back(where + ": \"children\" must be a list");
@@ -122,6 +122,7 @@ std::unique_ptr<Node> BuildNode(const nlohmann::json& j, const std::string& file
                 if (auto child = BuildNode(c, file, path, errors, depth)) n->AddChild(std::move(child));
         }
     }
+    AddComponents(*n, j, where, errors);
     return n;
 }
 }  // namespace
