@@ -158,15 +158,32 @@ struct SdlRenderContext::Impl {
               float u1, float v1, Color tint) {
         const SDL_Color c{static_cast<Uint8>(std::clamp(tint.r, 0.f, 1.f) * 255), static_cast<Uint8>(std::clamp(tint.g, 0.f, 1.f) * 255),
                           static_cast<Uint8>(std::clamp(tint.b, 0.f, 1.f) * 255), static_cast<Uint8>(std::clamp(tint.a, 0.f, 1.f) * 255)};
-        SDL_Vertex v[4] = {
-            {ToPixels(world, {x0, y1}), c, {u0, v0}},
-            {ToPixels(world, {x1, y1}), c, {u1, v0}},
-            {ToPixels(world, {x1, y0}), c, {u1, v1}},
-            {ToPixels(world, {x0, y0}), c, {u0, v1}},
-        };
-        static const int kIdx[6] = {0, 1, 2, 0, 2, 3};
-        SDL_RenderGeometry(renderer, tex, v, 4, kIdx, 6);
+        const SDL_FPoint tl = ToPixels(world, {x0, y1}), tr = ToPixels(world, {x1, y1}), bl = ToPixels(world, {x0, y0});
+        // The software renderer mangles big turned triangles (its fixed-point edges overflow), so a large
+        // quad that is not upright is drawn as a grid of smaller cells.
+        const bool upright = std::fabs(tl.y - tr.y) < 0.01f && std::fabs(tl.x - bl.x) < 0.01f;
+        const float edge = std::max(std::hypot(tr.x - tl.x, tr.y - tl.y), std::hypot(bl.x - tl.x, bl.y - tl.y));
+        const int cells = upright ? 1 : std::clamp(static_cast<int>(std::ceil(edge / kMaxCellPx)), 1, 16);
+        verts.clear();
+        indices.clear();
+        for (int j = 0; j <= cells; ++j) {
+            const float ty = static_cast<float>(j) / cells;
+            for (int i = 0; i <= cells; ++i) {
+                const float tx = static_cast<float>(i) / cells;
+                verts.push_back({ToPixels(world, {x0 + (x1 - x0) * tx, y1 + (y0 - y1) * ty}), c,
+                                 {u0 + (u1 - u0) * tx, v0 + (v1 - v0) * ty}});
+            }
+        }
+        for (int j = 0; j < cells; ++j) {
+            for (int i = 0; i < cells; ++i) {
+                const int a = j * (cells + 1) + i, b = a + 1, d = a + cells + 1, e = d + 1;
+                for (int k : {a, b, e, a, e, d}) indices.push_back(k);
+            }
+        }
+        SDL_RenderGeometry(renderer, tex, verts.data(), static_cast<int>(verts.size()), indices.data(),
+                           static_cast<int>(indices.size()));
     }
+    static constexpr float kMaxCellPx = 256;
 
     void Radial(SDL_Texture* tex, const Affine& world, Vec2 min, Vec2 size, float amount, Color tint) {
         const SDL_Color c{static_cast<Uint8>(tint.r * 255), static_cast<Uint8>(tint.g * 255), static_cast<Uint8>(tint.b * 255),
