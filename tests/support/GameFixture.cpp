@@ -13,6 +13,7 @@
 #include "services/FirebaseAnalyticsManager.h"
 #include "tutorial/TutorialMarks.h"
 #include "scene/CustomDataManager.h"
+#include "services/SoundManager.h"
 
 namespace wobble::test {
 
