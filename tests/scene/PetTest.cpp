@@ -67,7 +67,7 @@ TEST_F(PetTest, WalksAtItsSpeedAndNeverPastTheTarget) {
     pet->SetTarget(300);
     Frames(30, 1.0 / 30);  // one second at 30 frames a second
     EXPECT_NEAR(X(), 1.7 * 60, 1e-3);
-    Frames(30, 1.0 / 30);  // arrives within the next second and waits there
+    Frames(60, 1.0 / 30);  // arrives within the next two seconds and waits there
     EXPECT_FLOAT_EQ(X(), 300);
     EXPECT_EQ(pet->State(), PetState::STAY);
     pet->WalkTo(-100, [this] { arrived = true; });
