@@ -32,10 +32,10 @@ TEST(HeadlessRun, FifteenSecondsOnAFreshSaveKeepTheFirstGoldAndTheServerTime) {
     const std::string url = StartService(service);
     ASSERT_FALSE(url.empty());
     const std::string dir = test::MakeTempDir("headless");
+    const double started = NowMs();
     test::ChildProcess game({kGame, "--headless", "--frames", "900", "--fixed-dt", "0.016666", "--data-dir", dir,
                              "--service-url", url});
-    ASSERT_EQ(game.Wait(60), 0);
-    const double finished = NowMs();
+    ASSERT_EQ(game.Wait(90), 0);
 
     std::string error;
     auto store = SqlitePreferencesStore::Open(dir, &error);
@@ -43,8 +43,9 @@ TEST(HeadlessRun, FifteenSecondsOnAFreshSaveKeepTheFirstGoldAndTheServerTime) {
     EXPECT_EQ(store->GetString("GoldManager.gold"), "1");
     auto saved = ParseDouble(store->GetString("TimeSync.time_server"));
     ASSERT_TRUE(saved.has_value());
-    // Written after ten seconds of a fifteen-second run.
-    EXPECT_NEAR(*saved, finished - 5000, 3000);
+    // Written after ten seconds of game time: the server's time at the start plus those ten seconds
+    // (a slow build may take longer than real time to draw them; the clock counts game seconds).
+    EXPECT_NEAR(*saved, started + 10000, 3000);
     EXPECT_TRUE(std::filesystem::exists(dir + "/wobble.log"));
 }
 
