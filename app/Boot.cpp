@@ -12,6 +12,8 @@
 #include "platform/scene/World.h"
 #include "services/FirebaseAnalyticsManager.h"
 #include "shell/GameSceneManager.h"
+#include "scene/Pet.h"
+#include "scene/SceneWidgets.h"
 #include "scene/ViewPetCustom.h"
 #include "shell/SceneSplash.h"
 #include "tutorial/TutorialMarks.h"
@@ -26,6 +28,8 @@ void Boot::Start() {
     RegisterReadoutScene();
     RegisterFirstLaunchScreens();
     RegisterPetViews();
+    RegisterSceneWidgets();
+    RegisterPetComponents();
     RegisterGalleryScene();
     RegisterTemplateScenes();
 }

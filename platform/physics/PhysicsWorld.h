@@ -16,6 +16,7 @@
 
 class b2Body;
 class b2Joint;
+class b2World;
 
 namespace wobble {
 
@@ -51,6 +52,7 @@ class DragJoint {
     bool Alive() const { return joint_ != nullptr; }
     // Moves the target point (canvas world units); the body follows on the next steps.
     void SetTarget(Vec2 world_point);
+    // The target point last set, canvas world units.
     Vec2 Target() const { return target_; }
     // Where the anchor on the body is now (canvas world units); the last known place once ended.
     Vec2 AnchorWorld() const;
@@ -89,6 +91,7 @@ class PhysicsWorld {
 
     // Default (0, -9.81): down the canvas.
     void SetGravity(Vec2 gravity_m_per_s2);
+    // The current gravity in m/s².
     Vec2 Gravity() const;
 
     // Adds frame time and runs the whole steps it covers (at most kMaxStepsPerFrame). The frame loop
@@ -107,7 +110,7 @@ class PhysicsWorld {
     // Joins a point of the body (canvas world units) to a target that starts at the same point. nullptr
     // (logged) when the body has no physics body yet.
     std::unique_ptr<DragJoint> CreateDragJoint(RigidBody& body, Vec2 world_point,
-                                              const DragJointSettings& settings);
+                                               const DragJointSettings& settings);
 
     // Bodies in the world (enabled or not), joint targets excluded.
     int BodyCount() const;
@@ -121,11 +124,16 @@ class PhysicsWorld {
 
     // ---- for RigidBody and DragJoint only
     struct Impl;
+    // The listeners and joint registry behind the world.
     Impl& impl() { return *impl_; }
+    // The Box2D world itself.
+    b2World& B2World();
 
   private:
     PhysicsWorld();
     ~PhysicsWorld();
+    // The joint's Box2D side is gone (its body was destroyed or the world reset).
+    static void Forget(DragJoint& joint, bool keep_target_body);
 
     std::unique_ptr<Impl> impl_;
     double carried_sec_ = 0;

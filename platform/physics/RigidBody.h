@@ -57,6 +57,8 @@ class RigidBody : public Component {
     float AngularVelocity() const;
     void SetAngularVelocity(float deg_per_sec);
     float Mass() const;
+    // Rotational inertia about the centre of mass, kg·m².
+    float Inertia() const;
     // The body's origin (the node's pivot) in canvas world units.
     Vec2 WorldPosition() const;
     // Canvas world point to the body's own frame (canvas units from its origin, unrotated), and back.
@@ -65,12 +67,17 @@ class RigidBody : public Component {
     // Whether the point lies in the body's shape.
     bool Contains(Vec2 world_point) const;
 
+    // Makes the body on the first show; later shows wake it where the node now is.
     void OnEnable() override;
+    // A hidden node's body leaves the simulation until shown again.
     void OnDisable() override;
+    // Removes the body (and with it any joint holding it).
     void OnDestroy() override;
 
     // ---- for PhysicsWorld
+    // The Box2D body, or nullptr.
     b2Body* body() const { return body_; }
+    // The world dropped the body itself (a reset).
     void ForgetBody() { body_ = nullptr; }
     // Pushes a node moved by code (or by its parents) into the body before a step.
     void PushNodePose();
