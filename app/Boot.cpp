@@ -13,6 +13,7 @@
 #include "services/FirebaseAnalyticsManager.h"
 #include "shell/GameSceneManager.h"
 #include "scene/Pet.h"
+#include "scene/PopupCustom.h"
 #include "scene/SceneWidgets.h"
 #include "scene/ViewPetCustom.h"
 #include "shell/SceneSplash.h"
@@ -30,6 +31,7 @@ void Boot::Start() {
     RegisterPetViews();
     RegisterSceneWidgets();
     RegisterPetComponents();
+    RegisterPetPopups();
     RegisterGalleryScene();
     RegisterTemplateScenes();
 }
