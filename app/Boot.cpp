@@ -14,6 +14,7 @@
 #include "shell/GameSceneManager.h"
 #include "scene/Pet.h"
 #include "scene/PopupCustom.h"
+#include "scene/SceneGame.h"
 #include "scene/SceneWidgets.h"
 #include "scene/ViewPetCustom.h"
 #include "shell/SceneSplash.h"
@@ -32,6 +33,7 @@ void Boot::Start() {
     RegisterSceneWidgets();
     RegisterPetComponents();
     RegisterPetPopups();
+    RegisterSceneGame();  // replaces the readout stand-in
     RegisterGalleryScene();
     RegisterTemplateScenes();
 }

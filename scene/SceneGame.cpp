@@ -1,0 +1,473 @@
+#include "scene/SceneGame.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "economy/EconomyLinks.h"
+#include "economy/GameData.h"
+#include "economy/GoldManager.h"
+#include "economy/GoldTimer.h"
+#include "economy/StringUtil.h"
+#include "economy/TimeSync.h"
+#include "economy/UpgradeManager.h"
+#include "platform/Random.h"
+#include "platform/Services.h"
+#include "platform/scene/Input.h"
+#include "platform/scene/Template.h"
+#include "platform/scene/World.h"
+#include "platform/tween/NodeTimers.h"
+#include "platform/tween/Tween.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/Text.h"
+#include "scene/AutoScroller.h"
+#include "scene/CustomDataManager.h"
+#include "scene/MovieClipObject.h"
+#include "scene/Pet.h"
+#include "scene/PopupCustom.h"
+#include "scene/UIBar.h"
+#include "services/FirebaseAnalyticsManager.h"
+#include "services/HapticManager.h"
+#include "services/SoundManager.h"
+#include "services/StartupServices.h"
+#include "shell/BackManager.h"
+#include "shell/GameSceneManager.h"
+#include "shell/PopupManager.h"
+#include "tutorial/TutorialMarks.h"
+
+namespace wobble {
+
+std::function<void(Vec2, double)> SceneGame::show_gold_effect;
+
+namespace {
+SceneGame*& Current() {
+    static SceneGame* current = nullptr;
+    return current;
+}
+
+void Show(Node* n, bool visible) {
+    if (n) n->SetActive(visible);
+}
+
+SceneGame* Self(const NodeHandle& h) {
+    Node* n = h.Get();
+    return n ? n->GetComponent<SceneGame>() : nullptr;
+}
+}  // namespace
+
+SceneGame* SceneGame::GetInstance() { return Current(); }
+
+Pet* SceneGame::ThePet() const {
+    Node* n = Find("scrollview/area/pet");
+    return n ? n->GetComponent<Pet>() : nullptr;
+}
+
+void SceneGame::Awake() {
+    GoldTimer::GetInstance();
+    TimeSync::Init();
+    if (Node* pet = Find("scrollview/area/pet")) {
+        pet_pos_x = pet->position.x;
+        pet_pos_y = pet->position.y;
+    }
+    if (Node* key = Find("scrollview/area/mc_key_ani"))
+        if (auto* clip = key->GetComponent<MovieClipObject>()) clip->GoToAndStop(1, "default");
+}
+
+void SceneGame::Bind(const char* path, void (SceneGame::*handler)()) {
+    Node* n = Find(path);
+    auto* b = n ? n->GetComponent<Button>() : nullptr;
+    if (!b) return;
+    connections_.emplace_back(b->onClick.Add([h = handle(), handler] {
+        if (auto* s = Self(h)) (s->*handler)();
+    }));
+}
+
+void SceneGame::OnEnable() {
+    Current() = this;
+    hunger = clean = kCareStart;
+    ShowBars(false);
+    SetPetName(CustomDataManager::GetInstance().PetName());
+    state_game = GameState::NONE;
+    isEnableBack = true;
+    CustomDataManager::GetInstance().LoadCustom();
+
+    connections_.clear();
+    Bind("btns_bottom/btn_custom", &SceneGame::OnClickCustom);
+    Bind("btns_bottom/btn_food", &SceneGame::OnClickFood);
+    Bind("btns_bottom/btn_washing", &SceneGame::OnClickWashing);
+    Bind("btns_bottom/btn_ball", &SceneGame::OnClickBall);
+    Bind("btns_bottom/btn_cycling", &SceneGame::OnClickCycling);
+    Bind("scrollview/area/mc_key_ani", &SceneGame::OnClickKeyAni);
+    Bind("UI/tf_name", &SceneGame::OnClickName);
+    const NodeHandle h = handle();
+    connections_.emplace_back(PopupCustom::OnClose.Add([h] {
+        if (auto* s = Self(h)) s->OnCloseCustom();
+    }));
+    if (Pet* pet = ThePet()) {
+        connections_.emplace_back(pet->OnMotionFinish.Add([h](PetState st) {
+            if (auto* s = Self(h)) s->OnMotionFinish(static_cast<int>(st));
+        }));
+        connections_.emplace_back(pet->OnTouch.Add([h] {
+            if (auto* s = Self(h)) s->OnPetTouch(Input::Get().PointerPosition());
+        }));
+        pet->onGameUp = [h] {
+            if (auto* s = Self(h)) s->GameUp();
+        };
+    }
+    connections_.emplace_back(WashObject::OnWashing.Add([h](bool right) {
+        if (auto* s = Self(h)) s->OnWashing(right);
+    }));
+    connections_.emplace_back(WashObject::OnWashingComplete.Add([h] {
+        if (auto* s = Self(h)) s->OnWashingComplete();
+    }));
+    connections_.emplace_back(BackManager::GetInstance().OnBackListEmpty.Add([h] {
+        if (auto* s = Self(h)) s->OnBackListEmpty();
+    }));
+    PopupName::on_renamed = [h](const std::string& name) {
+        if (auto* s = Self(h)) s->SetPetName(name);
+    };
+    RefreshRedDots();
+
+    SoundManager::GetInstance().PlayBGM("sound_bgm_title", 0.3f, true);
+    GameSceneManager::GetInstance().SetSceneName("game");
+    NotificationManager::InitNotification();
+    InitGameButtons();
+    links::MissionAdd(DailyQuestType::Login, 1);
+}
+
+void SceneGame::OnDisable() {
+    connections_.clear();
+    NodeTimers::Cancel(key_hint_);
+    PopupName::on_renamed = nullptr;
+    if (Pet* pet = ThePet()) pet->onGameUp = nullptr;
+    if (Current() == this) Current() = nullptr;
+}
+
+void SceneGame::InitGameButtons() {
+    Show(Find("mc_tutori_999"), false);
+    premium_shown_ = IsPremium();
+    Show(Find("btns_bottom/mc_premium"), premium_shown_);
+    SetOptionButtonsActive(true);
+    SetAttendMissionActive(true);
+    Show(Find("btns_bottom/btn_purchase2"), false);
+    Show(Find("UI/ui_right/btn_purchase_mini"), false);
+    ApplyClearHud();
+    if (Node* pile = Find("scrollview/area/mc_can_pile"))
+        if (auto* clip = pile->GetComponent<MovieClipObject>()) GoldManager::GetInstance().SetCanPile(clip);
+}
+
+void SceneGame::ApplyClearHud() {
+    const int stage = GameData::IsClear();
+    Show(Find("btns_bottom/btn_key"), stage > 3);
+    Show(Find("UI/ui_right/btn_purchase_mini"), stage > 1);
+    Show(Find("scrollview/area/mc_key_ani"), stage > 1);
+    if (stage == 1) Show(Find("btns_bottom/btn_purchase2"), false);
+    if (stage > 3) {
+        Show(Find("btns_bottom/btn_shop2"), true);
+        Show(Find("btns_bottom/btn_purchase2"), true);
+        Show(Find("btns_bottom/btn_purchase2/viewGem"), true);
+        Show(Find("UI/ui_right/btn_purchase_mini"), true);
+        Show(Find("btns_bottom/btn_escape"), false);
+    }
+}
+
+void SceneGame::SetOptionButtonsActive(bool active) {
+    Show(Find("UI/ui_right/btn_option"), active && GameData::IsClear() > 1);
+}
+
+void SceneGame::SetAttendMissionActive(bool active) {
+    const bool on = active && GameData::IsClear() > 3;
+    Show(Find("UI/ui_right/btn_attend"), on);
+    Show(Find("UI/ui_right/btn_mission"), on);
+}
+
+void SceneGame::RefreshRedDots() {
+    // The attendance and missions screens are not built yet: nothing can be claimed.
+    Show(Find("UI/ui_right/btn_attend/redDot"), false);
+    Show(Find("UI/ui_right/btn_mission/redDot"), false);
+}
+
+void SceneGame::SetPetName(const std::string& name) {
+    Node* n = Find("UI/tf_name");
+    if (!n) return;
+    Text* t = n->GetComponent<Text>();
+    if (!t)
+        if (Node* label = n->Find("tf_label")) t = label->GetComponent<Text>();
+    if (t) t->text = name;
+}
+
+bool SceneGame::IsPremium() const {
+    return GameData::IsClear() > 1 && hunger > kPremiumAbove && clean > kPremiumAbove;
+}
+
+void SceneGame::UpdatePremium() {
+    const bool premium = IsPremium();
+    Node* badge = Find("btns_bottom/mc_premium");
+    if (premium != premium_shown_) {
+        premium_shown_ = premium;
+        UpgradeManager::UpdateSec();
+        if (premium && badge) Effect(badge, true);
+    }
+    Show(badge, premium);
+}
+
+void SceneGame::ShowBars(bool animate) {
+    for (auto [path, value] : {std::pair<const char*, float>{"UI/ui_state/bar_hunger", hunger},
+                               std::pair<const char*, float>{"UI/ui_state/bar_clean", clean}}) {
+        Node* n = Find(path);
+        auto* bar = n ? n->GetComponent<UIBar>() : nullptr;
+        if (!bar) continue;
+        if (!animate) {
+            bar->Init(kCareMax);
+            bar->SetValue(value);
+        } else {
+            bar->SetValueAnimated(value);
+        }
+    }
+}
+
+void SceneGame::UpdateHungerClean(float hunger_value, float clean_value) {
+    hunger = std::clamp(hunger_value, 0.0f, kCareMax);
+    clean = std::clamp(clean_value, 0.0f, kCareMax);
+    ShowBars(true);
+    UpdatePremium();
+}
+
+void SceneGame::GameUp() { UpdateHungerClean(std::max(hunger - 2, 0.0f), std::max(clean - 2, 0.0f)); }
+
+void SceneGame::OnMotionFinish(int state) {
+    if (static_cast<PetState>(state) != PetState::FOOD) return;
+    state_game = GameState::NONE;
+    UpdateHungerClean(std::min(hunger + 30, kCareMax), clean);
+}
+
+void SceneGame::OnWashing(bool is_pet_direction_right) {
+    Pet* pet = ThePet();
+    if (pet) {
+        pet->SetPetDirection(is_pet_direction_right);
+        pet->SetState(PetState::WASHING);
+    }
+    UpdateHungerClean(hunger, std::min(clean + Services::Loop().DeltaTime() * 0.5f * 60, kCareMax));
+}
+
+void SceneGame::SetScrolling(bool on) {
+    if (Node* sv = Find("scrollview"))
+        if (auto* s = sv->GetComponent<ScrollView>()) s->SetEnabled(on);
+}
+
+void SceneGame::OnClickCustom() {
+    if (state_game != GameState::NONE) return;
+    state_game = GameState::CUSTOM;
+    PopupCustom::Create();
+    FirebaseAnalyticsManager::Log("game-custom");
+}
+
+void SceneGame::OnClickFood() {
+    if (state_game != GameState::NONE) return;
+    state_game = GameState::FOOD;
+    if (Pet* pet = ThePet()) pet->SetState(PetState::FOOD);
+    FirebaseAnalyticsManager::Log("game-food");
+    links::MissionAdd(DailyQuestType::Food, 1);
+}
+
+void SceneGame::OnClickWashing() {
+    if (state_game != GameState::NONE) return;
+    state_game = GameState::WASHING;
+    SetScrolling(false);
+    Show(Find("scrollview/area/wash"), true);
+    SoundManager::GetInstance().PlaySFX("washing", 2.0f, true);
+    FirebaseAnalyticsManager::Log("game-wasing");
+}
+
+void SceneGame::OnClickBall() {
+    if (state_game != GameState::NONE) return;
+    // The ball game arrives with its own screen part; until then the activity ends at once.
+    FirebaseAnalyticsManager::Log("game-ball");
+}
+
+void SceneGame::OnClickCycling() {
+    if (state_game != GameState::NONE) return;
+    state_game = GameState::CYCLE;
+    Pet* pet = ThePet();
+    if (pet) {
+        pet->SetState(PetState::WASHING);
+        pet->StopCoroutine();
+    }
+    FirebaseAnalyticsManager::Log("game-cicle", "isPremium", IsPremium() ? "true" : "false");
+    // The ending sequence comes later: for now the ride ends after its own moment.
+    NodeTimers::After(handle(), 1.5, [h = handle()] {
+        auto* s = Self(h);
+        if (!s || s->state_game != GameState::CYCLE) return;
+        s->state_game = GameState::NONE;
+        if (Pet* p = s->ThePet()) p->SetState(PetState::HAPPY);
+    });
+}
+
+void SceneGame::OnWashingComplete() {
+    state_game = GameState::NONE;
+    if (Pet* pet = ThePet()) pet->SetState(PetState::HAPPY);
+    SetScrolling(true);
+    SoundManager::GetInstance().Stop("washing");
+    links::MissionAdd(DailyQuestType::Wash, 1);
+}
+
+void SceneGame::OnBallGameFinish() {
+    state_game = GameState::NONE;
+    if (Pet* pet = ThePet()) pet->SetState(PetState::HAPPY);
+    SetScrolling(true);
+}
+
+void SceneGame::OnCloseCustom() {
+    state_game = GameState::NONE;
+    if (Pet* pet = ThePet()) pet->SetState(PetState::HAPPY);
+    if (!TutorialMarks::Get(31)) {
+        for (int mark : {31, 30, 32, 33, 34}) TutorialMarks::Set(mark);
+        Show(Find("btns_bottom/btn_custom"), false);
+        FirebaseAnalyticsManager::Log("game-timeRelease1");
+        FxUnlock(Find("btns_bottom/btn_shop2"));
+        if (UpgradeManager::GetLevel(UpgradeManager::kBall1) > 0)
+            NodeTimers::After(handle(), 0.5, [h = handle()] {
+                if (auto* s = Self(h)) s->FxUnlock(s->Find("btns_bottom/btn_ball"));
+            });
+    }
+}
+
+void SceneGame::OnClickKeyAni() {
+    if (Node* key = Find("scrollview/area/mc_key_ani"))
+        if (auto* clip = key->GetComponent<MovieClipObject>()) clip->GoToAndPlay(2, "default");
+    if (GameData::IsClear() <= 3) {
+        Show(Find("mc_tutori_999"), true);
+        NodeTimers::Cancel(key_hint_);
+        key_hint_ = NodeTimers::After(handle(), 2.0, [h = handle()] {
+            if (auto* s = Self(h)) Show(s->Find("mc_tutori_999"), false);
+        });
+    }
+    SoundManager::GetInstance().PlaySFX("sound_key", 2.0f);
+}
+
+void SceneGame::OnClickName() {
+    if (state_game != GameState::NONE) return;
+    PopupName::Create();
+}
+
+void SceneGame::OnBackListEmpty() {
+    if (isEnableBack) PopupManager::GetInstance().Open("PopupExit");
+}
+
+bool SceneGame::IsMacro(Vec2 p) {
+    if (!hasMacroPoint) {
+        hasMacroPoint = true;
+        p_macro_x = p.x;
+        p_macro_y = p.y;
+        return false;
+    }
+    if (std::hypot(p.x - p_macro_x, p.y - p_macro_y) < 1.0f) {
+        ++count_macro;
+        const int r = static_cast<int>(Random::Range(0.0f, 20.0f));
+        if (count_macro > static_cast<std::uint32_t>(kMacroBase + r)) return true;
+    } else {
+        count_macro = 0;
+    }
+    p_macro_x = p.x;
+    p_macro_y = p.y;
+    return false;
+}
+
+void SceneGame::OnPetTouch(Vec2 pointer) {
+    if (GameData::IsClear() == 1 || state_game != GameState::NONE || IsMacro(pointer)) return;
+    if (Pet* pet = ThePet()) pet->SetState(PetState::HIT);
+    SoundManager& sound = SoundManager::GetInstance();
+    sound.PlaySFX("sound_hit", 0.3f);
+    sound.PlaySFX("sound_hit" + std::to_string(Random::Range(1, 3)), 1.0f);
+    sound.PlaySFX("sound_chick", 2.0f, false, true);
+    PetTouchBonus(pointer);
+}
+
+void SceneGame::PetTouchBonus(Vec2 pointer) {
+    const double amount = UpgradeManager::GetTotalValue(UpgradeManager::kFamilyBall);
+    if (!(amount > 0)) return;
+    if (show_gold_effect) show_gold_effect({pointer.x, pointer.y + 100}, amount);
+    GoldManager& wallet = GoldManager::GetInstance();
+    wallet.SetGold(wallet.Gold() + amount);
+    links::AchievementAdd(AchievementMetric::GoldEarned, amount);
+    HapticManager::Play(HapticManager::Level::Small);
+}
+
+Vec2 SceneGame::GetGoldHudPosition() const {
+    Node* gold = Find("UI/ui_right/tf_gold");
+    return gold ? gold->LocalToWorld({0, 0}) : Vec2{200, 500};
+}
+
+void SceneGame::Effect(Node* target, bool make_top) {
+    if (!target) return;
+    target->SetActive(true);
+    Tweens::KillAll(target->Handle());
+    target->scale = {4, 4};
+    Tweens::ScaleTo(target, Vec2{1, 1}, 1.0f, Ease::InOutBack);
+    if (make_top) target->SetAsLastSibling();
+    SoundManager::GetInstance().PlaySFX("sound_grow", 1.0f);
+}
+
+void SceneGame::EffectButton(Node* button) {
+    if (!button) return;
+    Node* image = button->Find("image");
+    Effect(image ? image : button, false);
+    button->SetAsLastSibling();
+}
+
+void SceneGame::FxUnlock(Node* button) {
+    if (!button) return;
+    button->SetActive(true);
+    EffectButton(button);
+}
+
+void SceneGame::PlayNotEnough() {
+    auto fx = Templates::Instantiate("Prefabs/UI/fx_not_enough");
+    if (!fx) return;
+    Node* n = node()->AddChild(std::move(fx));
+    n->position = {0, 80};
+    Tweens::MoveTo(n, {0, 180}, 0.5f, Ease::InQuad).OnComplete([h = n->Handle()] {
+        if (Node* gone = h.Get()) gone->Destroy();
+    });
+}
+
+void SceneGame::GoTo(QuestDest dest) {
+    switch (dest) {
+        case QuestDest::Shop:
+        case QuestDest::Attend:
+            if (state_game != GameState::NONE) return;
+            break;
+        default: break;
+    }
+    // The guide hand and the target screens arrive with the tutorial and the shop.
+}
+
+namespace {
+// "+amount" rising and fading where the reward was earned.
+void RisingGoldLabel(Vec2 world, double amount) {
+    SceneGame* game = SceneGame::GetInstance();
+    if (!game) return;
+    Node* fx = game->node()->CreateChild("fx_gold");
+    const Vec2 local = game->node()->WorldToLocal(world);
+    fx->position = local;
+    fx->size = {240, 60};
+    auto* t = fx->AddComponent<Text>();
+    t->text = "+" + StringUtil::ParseMoney(amount);
+    t->style.size = 40;
+    t->style.color = Color::FromHex("#FFC53D");
+    t->style.outline = 3;
+    t->style.outline_color = Color::FromHex("#5A3E2B");
+    Tweens::MoveTo(fx, {local.x, local.y + 90}, 0.8f, Ease::OutQuad).OnComplete([h = fx->Handle()] {
+        if (Node* gone = h.Get()) gone->Destroy();
+    });
+    Tweens::ColorTo(t, Color{1, 0.77f, 0.24f, 0}, 0.8f, Ease::InQuad);
+}
+}  // namespace
+
+void RegisterSceneGame() {
+    if (!SceneGame::show_gold_effect) SceneGame::show_gold_effect = RisingGoldLabel;
+    Templates::RegisterComponent("SceneGame", [](Node& n, TemplateFields&) { n.AddComponent<SceneGame>(); });
+    World::Get().RegisterScene("SceneGame", [] { return Templates::Instantiate("Prefabs/Scenes/Game"); });
+}
+
+}  // namespace wobble

@@ -1,0 +1,96 @@
+#pragma once
+// The main screen: the pet in its room, the care buttons, hunger and cleanliness, the premium rule,
+// and pet taps turned into gold.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "missions/MissionTypes.h"
+#include "platform/Event.h"
+#include "platform/FrameLoop.h"
+#include "platform/scene/Math2D.h"
+#include "platform/scene/Node.h"
+
+namespace wobble {
+
+class Pet;
+class UIBar;
+
+enum class GameState { NONE = 0, CUSTOM = 1, FOOD = 2, WASHING = 3, BALL = 4, CYCLE = 5 };
+
+class SceneGame : public Component {
+public:
+    static constexpr float kCareStart = 30, kCareMax = 100, kPremiumAbove = 90;
+    static constexpr int kMacroBase = 20;
+
+    // The screen while it exists, else nullptr.
+    static SceneGame* GetInstance();
+
+    GameState State() const { return state_game; }
+    bool IsPremium() const;
+    // Both care values drop by 2 (a ball toss, a finished hit).
+    void GameUp();
+    void UpdateHungerClean(float hunger_value, float clean_value);
+    void GoTo(QuestDest dest);
+    void SetPetName(const std::string& name);
+    Vec2 GetGoldHudPosition() const;
+    void PlayNotEnough();
+    void Effect(Node* target, bool make_top);
+    void EffectButton(Node* button);
+    void FxUnlock(Node* button);
+    void ApplyClearHud();
+    void SetOptionButtonsActive(bool active);
+    void SetAttendMissionActive(bool active);
+    void RefreshRedDots();
+
+    void OnClickCustom();
+    void OnClickFood();
+    void OnClickWashing();
+    void OnClickBall();
+    void OnClickCycling();
+    void OnClickKeyAni();
+    void OnClickName();
+    void OnPetTouch(Vec2 pointer);
+    void OnMotionFinish(int state);
+    void OnWashing(bool is_pet_direction_right);
+    void OnWashingComplete();
+    void OnBallGameFinish();
+    void OnCloseCustom();
+    void OnBackListEmpty();
+    // Whether a tap at p looks automated (the same spot over and over); counts the tap.
+    bool IsMacro(Vec2 p);
+
+    float hunger = kCareStart;
+    float clean = kCareStart;
+    GameState state_game = GameState::NONE;
+    bool isEnableBack = true;
+    float p_macro_x = 0, p_macro_y = 0;
+    bool hasMacroPoint = false;
+    std::uint32_t count_macro = 0;
+    float pet_pos_x = 0, pet_pos_y = 0, pet_pos_z = 0;
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+    // Shows "+amount" rising from a point (the coin label until the reward effects exist).
+    static std::function<void(Vec2 world, double amount)> show_gold_effect;
+
+private:
+    Node* Find(const char* path) const { return node()->Find(path); }
+    void Bind(const char* path, void (SceneGame::*handler)());
+    void InitGameButtons();
+    void UpdatePremium();
+    void ShowBars(bool animate);
+    void PetTouchBonus(Vec2 pointer);
+    void SetScrolling(bool on);
+    Pet* ThePet() const;
+
+    std::vector<ScopedConnection> connections_;
+    TimerId key_hint_ = 0;
+    bool premium_shown_ = false;
+};
+
+void RegisterSceneGame();
+
+}  // namespace wobble

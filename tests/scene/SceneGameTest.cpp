@@ -1,0 +1,97 @@
+#include "scene/SceneGame.h"
+
+#include <gtest/gtest.h>
+
+#include "economy/GoldManager.h"
+#include "platform/Random.h"
+#include "platform/scene/World.h"
+#include "scene/Pet.h"
+#include "shell/BackManager.h"
+#include "tests/support/GameFixture.h"
+
+namespace wobble {
+namespace {
+
+class SceneGameTest : public test::GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        World::Get().Reset();
+        BackManager::Reset();
+        Random::Seed(3);
+        Node* root = World::Get().SceneRoot().CreateChild("game");
+        root->CreateChild("scrollview")->CreateChild("area")->CreateChild("pet")->AddComponent<Pet>();
+        root->CreateChild("btns_bottom")->CreateChild("mc_premium");
+        game = root->AddComponent<SceneGame>();
+        SceneGame::show_gold_effect = nullptr;
+    }
+    void TearDown() override {
+        World::Get().Reset();
+        BackManager::Reset();
+        GameFixture::TearDown();
+    }
+    Node* Badge() { return game->node()->Find("btns_bottom/mc_premium"); }
+    SceneGame* game = nullptr;
+};
+
+TEST_F(SceneGameTest, PremiumNeedsStageTwoAndBothValuesAbove90) {
+    EXPECT_FLOAT_EQ(game->hunger, 30);
+    game->UpdateHungerClean(91, 91);
+    EXPECT_FALSE(game->IsPremium());  // stage 1
+    EXPECT_FALSE(Badge()->ActiveSelf());
+    memory_prefs.SetInt("isClear", 2);
+    game->UpdateHungerClean(91, 91);
+    EXPECT_TRUE(game->IsPremium());
+    EXPECT_TRUE(Badge()->ActiveSelf());
+    game->UpdateHungerClean(90, 100);
+    EXPECT_FALSE(game->IsPremium());
+}
+
+TEST_F(SceneGameTest, FoodIsCappedAndWashingPays30ASecond) {
+    game->UpdateHungerClean(80, 30);
+    game->state_game = GameState::FOOD;
+    game->OnMotionFinish(static_cast<int>(PetState::FOOD));
+    EXPECT_FLOAT_EQ(game->hunger, 100);
+    EXPECT_EQ(game->state_game, GameState::NONE);
+    for (int i = 0; i < 60; ++i) {
+        loop.Step(1.0 / 60);
+        game->OnWashing(true);
+    }
+    EXPECT_NEAR(game->clean, 60, 0.01);
+    game->GameUp();
+    EXPECT_FLOAT_EQ(game->hunger, 98);
+}
+
+TEST_F(SceneGameTest, RepeatedTapsOnOneSpotAreCaughtAsAutomated) {
+    int accepted = 0;
+    for (int tap = 1; tap <= 60; ++tap) {
+        const bool rejected = game->IsMacro({100, 200});
+        if (tap <= 21) {
+            EXPECT_FALSE(rejected) << tap;
+        }
+        if (tap >= 42) {
+            EXPECT_TRUE(rejected) << tap;
+        }
+        accepted += rejected ? 0 : 1;
+    }
+    EXPECT_GE(accepted, 21);
+    EXPECT_FALSE(game->IsMacro({101.5f, 200}));  // moving a unit starts the count again
+    EXPECT_EQ(game->count_macro, 0u);
+}
+
+TEST_F(SceneGameTest, TapsPayTheBallTotalFromStageTwo) {
+    memory_prefs.SetString("UpgradeManager.data", "ball1=1");
+    GoldManager& wallet = GoldManager::GetInstance();
+    wallet.SetGold(10);
+    game->OnPetTouch({0, 0});  // stage 1: nothing
+    EXPECT_DOUBLE_EQ(wallet.Gold(), 10);
+    memory_prefs.SetInt("isClear", 2);
+    for (int i = 0; i < 20; ++i) game->OnPetTouch({static_cast<float>(i * 5), 0});
+    EXPECT_NEAR(wallet.Gold(), 10 + 20 * 0.20001, 1e-9);
+    game->state_game = GameState::FOOD;  // busy: ignored
+    game->OnPetTouch({500, 0});
+    EXPECT_NEAR(wallet.Gold(), 10 + 20 * 0.20001, 1e-9);
+}
+
+}  // namespace
+}  // namespace wobble
