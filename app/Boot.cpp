@@ -10,7 +10,9 @@
 #include "economy/TimeSync.h"
 #include "platform/scene/Template.h"
 #include "platform/scene/World.h"
+#include "economy/EconomyLinks.h"
 #include "services/FirebaseAnalyticsManager.h"
+#include "services/LocalizingManager.h"
 #include "shell/GameSceneManager.h"
 #include "scene/Pet.h"
 #include "scene/PopupCustom.h"
@@ -25,6 +27,11 @@ namespace wobble {
 void Boot::Start() {
     GameSceneManager::GetInstance().InstallLinks();
     TutorialMarks::InstallLinks();
+    Links().localize = [](const std::string& key) { return LocalizingManager::GetStr(key); };
+    Links().pet_premium = []() -> std::optional<bool> {
+        SceneGame* game = SceneGame::GetInstance();
+        return game ? std::optional<bool>(game->IsPremium()) : std::nullopt;
+    };
     GoldManager::GetInstance().Gold();  // a fresh save gets its first gold written
     GoldTimer::GetInstance();
     RegisterReadoutScene();
