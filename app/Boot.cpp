@@ -14,6 +14,7 @@
 #include "services/FirebaseAnalyticsManager.h"
 #include "services/LocalizingManager.h"
 #include "shell/GameSceneManager.h"
+#include "scene/BallGame.h"
 #include "scene/Pet.h"
 #include "scene/PopupCustom.h"
 #include "scene/SceneGame.h"
@@ -40,6 +41,7 @@ void Boot::Start() {
     RegisterSceneWidgets();
     RegisterPetComponents();
     RegisterPetPopups();
+    RegisterBallGame();
     RegisterSceneGame();  // replaces the readout stand-in
     RegisterGalleryScene();
     RegisterTemplateScenes();

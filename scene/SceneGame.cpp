@@ -21,6 +21,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Text.h"
 #include "scene/AutoScroller.h"
+#include "scene/BallGame.h"
 #include "scene/CustomDataManager.h"
 #include "scene/MovieClipObject.h"
 #include "scene/Pet.h"
@@ -63,6 +64,31 @@ Pet* SceneGame::ThePet() const {
 }
 
 void SceneGame::Awake() {
+    // The parts of the room that behave, wherever the layout left them out.
+    auto ensure = [this]<typename T>(const char* path, T*) -> T* {
+        Node* n = path ? Find(path) : node();
+        if (!n) return nullptr;
+        T* c = n->GetComponent<T>();
+        return c ? c : n->AddComponent<T>();
+    };
+    ensure("scrollview/area/ball", static_cast<BallObject*>(nullptr));
+    ensure("scrollview/area/door", static_cast<DoorObject*>(nullptr));
+    ensure("popup/pop_ball", static_cast<PopBall*>(nullptr));
+    ensure(nullptr, static_cast<BallGame*>(nullptr));
+    if (Node* pet = Find("scrollview/area/pet")) {
+        if (!pet->Find("petCustom")) {
+            if (auto rig = Templates::Instantiate("Prefabs/Pet/Pet")) {
+                rig->SetName("petCustom");
+                rig->position = {0, 0};
+                pet->AddChild(std::move(rig));
+            }
+        }
+        if (!pet->GetComponent<Pet>()) {
+            pet->size = {160, 180};
+            pet->pivot = {0.5f, 0};
+            pet->AddComponent<Pet>();
+        }
+    }
     GoldTimer::GetInstance();
     TimeSync::Init();
     if (Node* pet = Find("scrollview/area/pet")) {
@@ -119,6 +145,9 @@ void SceneGame::OnEnable() {
     }));
     connections_.emplace_back(WashObject::OnWashingComplete.Add([h] {
         if (auto* s = Self(h)) s->OnWashingComplete();
+    }));
+    connections_.emplace_back(BallGame::OnFinish.Add([h] {
+        if (auto* s = Self(h)) s->OnBallGameFinish();
     }));
     connections_.emplace_back(BackManager::GetInstance().OnBackListEmpty.Add([h] {
         if (auto* s = Self(h)) s->OnBackListEmpty();
@@ -281,8 +310,30 @@ void SceneGame::OnClickWashing() {
 
 void SceneGame::OnClickBall() {
     if (state_game != GameState::NONE) return;
-    // The ball game arrives with its own screen part; until then the activity ends at once.
+    auto* game = node()->GetComponent<BallGame>();
+    if (!game) return;
+    state_game = GameState::BALL;
+    SetScrolling(false);
+    Node* sv = Find("scrollview");
+    if (auto* scroller = sv ? sv->GetComponent<AutoScroller>() : nullptr) scroller->SetEnabled(false);
+    if (Pet* pet = ThePet()) {
+        pet->SetState(PetState::STAY);
+        pet->StopCoroutine();
+    }
+    game->StartGame();
+    if (Node* pop = Find("popup/pop_ball"))
+        if (auto* panel = pop->GetComponent<PopBall>()) panel->Open();
     FirebaseAnalyticsManager::Log("game-ball");
+    // The room scrolls so that the pet stands at the left.
+    Node* area = Find("scrollview/area");
+    Node* pet = Find("scrollview/area/pet");
+    if (sv && area && pet) {
+        const float scale = area->scale.x;
+        // The room is centred on the view, so it can move half its extra width either way.
+        const float limit = std::max(0.0f, (area->size.x * scale - sv->size.x) / 2);
+        const float target = std::clamp(-150 - pet->position.x * scale, -limit, limit);
+        Tweens::MoveTo(area, {target, area->position.y}, 0.2f, Ease::OutQuad);
+    }
 }
 
 void SceneGame::OnClickCycling() {
@@ -315,6 +366,8 @@ void SceneGame::OnBallGameFinish() {
     state_game = GameState::NONE;
     if (Pet* pet = ThePet()) pet->SetState(PetState::HAPPY);
     SetScrolling(true);
+    Node* sv = Find("scrollview");
+    if (auto* scroller = sv ? sv->GetComponent<AutoScroller>() : nullptr) scroller->ResumeFollow();
 }
 
 void SceneGame::OnCloseCustom() {

@@ -53,6 +53,7 @@ Input& Input::Get() {
 void Input::Reset() {
     presses_.clear();
     pressed_this_frame_.clear();
+    press_count_this_frame_ = 0;
     back_pressed_ = back_this_frame_ = false;
     focus_ = nullptr;
     focus_owner_ = NodeHandle();
@@ -93,6 +94,7 @@ void Input::PointerDown(int pointer_id, Vec2 world) {
     p.handler = HandlerAbove(hit, &owner, false);
     if (owner) p.pressed = owner->Handle();
     if (hit) pressed_this_frame_.push_back(hit->Handle());
+    ++press_count_this_frame_;
     presses_.push_back(p);
     Press& stored = presses_.back();
     if (stored.handler) stored.handler->OnPointerDown(stored.event);
@@ -161,6 +163,7 @@ TextReceiver* Input::Focus() const { return focus_owner_.Alive() ? focus_ : null
 
 void Input::EndFrame() {
     pressed_this_frame_.clear();
+    press_count_this_frame_ = 0;
     back_this_frame_ = false;
 }
 

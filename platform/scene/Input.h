@@ -75,6 +75,8 @@ public:
     bool BackPressedThisFrame() const { return back_this_frame_; }
     // Nodes pressed this frame (for touch haptics), in order.
     const std::vector<NodeHandle>& PressedThisFrame() const { return pressed_this_frame_; }
+    // Presses this frame, on anything or on nothing.
+    int PressCountThisFrame() const { return press_count_this_frame_; }
     // Where the primary pointer is (the last position seen), and whether it is down.
     Vec2 PointerPosition() const { return last_position_; }
     bool PointerHeld() const { return !presses_.empty(); }
@@ -106,6 +108,7 @@ private:
 
     std::vector<Press> presses_;
     std::vector<NodeHandle> pressed_this_frame_;
+    int press_count_this_frame_ = 0;
     bool back_pressed_ = false;
     bool back_this_frame_ = false;
     Vec2 last_position_;
