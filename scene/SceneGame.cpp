@@ -27,6 +27,8 @@
 #include "scene/Pet.h"
 #include "scene/PopupCustom.h"
 #include "scene/UIBar.h"
+#include "scene/ViewPetCustom.h"
+#include "platform/anim/ClipPlayer.h"
 #include "services/FirebaseAnalyticsManager.h"
 #include "services/HapticManager.h"
 #include "services/SoundManager.h"
@@ -80,8 +82,20 @@ void SceneGame::Awake() {
             if (auto rig = Templates::Instantiate("Prefabs/Pet/Pet")) {
                 rig->SetName("petCustom");
                 rig->position = {0, 0};
+                rig->scale = {kPetScale, kPetScale};
                 pet->AddChild(std::move(rig));
             }
+        }
+        if (Node* rig = pet->Find("petCustom")) {
+            if (!rig->GetComponent<ClipPlayer>()) rig->AddComponent<ClipPlayer>()->SetClip("Anim/pet");
+            // Each wardrobe part shows the chosen variant.
+            const std::pair<const char*, CustomData::CustomType> parts[] = {
+                {"body_root/head", CustomData::CustomType::Head},
+                {"body_root/face/eye", CustomData::CustomType::Eye},
+                {"body_root/body", CustomData::CustomType::Body},
+                {"body_root/etc", CustomData::CustomType::Etc}};
+            for (const auto& [path, type] : parts)
+                if (Node* part = rig->Find(path)) ViewPetCustomPart::Ensure(*part, type);
         }
         if (!pet->GetComponent<Pet>()) {
             pet->size = {160, 180};

@@ -22,6 +22,7 @@ class SceneGame : public Component {
 public:
     static constexpr float kCareStart = 30, kCareMax = 100, kPremiumAbove = 90;
     static constexpr int kMacroBase = 20;
+    static constexpr float kPetScale = 1.3f;  // the rig is drawn small; the room shows it bigger
 
     // The screen while it exists, else nullptr.
     static SceneGame* GetInstance();
