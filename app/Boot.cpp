@@ -26,6 +26,8 @@
 namespace wobble {
 
 void Boot::Start() {
+    // Started here as well as by the splash, so runs that start on another screen log from the start.
+    FirebaseManager::GetInstance().InitializeFirebase();
     GameSceneManager::GetInstance().InstallLinks();
     TutorialMarks::InstallLinks();
     Links().localize = [](const std::string& key) { return LocalizingManager::GetStr(key); };

@@ -7,6 +7,8 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 #include "scene/CustomDataManager.h"
+#include "scene/ViewPetCustom.h"
+#include "platform/ui/Image.h"
 #include "services/FirebaseAnalyticsManager.h"
 #include "services/LocalizingManager.h"
 #include "shell/PopupManager.h"
@@ -71,6 +73,11 @@ void PopupCustom::OnEnableChild() {
             self->SelectItemForTab();
         }
     });
+    for (auto [path, key] : {std::pair<const char*, const char*>{"go/btn_random/tf_label", "create_random"},
+                              std::pair<const char*, const char*>{"go/btn_close/tf_label", "common_ok"}}) {
+        Node* n = root.Find(path);
+        if (auto* t = n ? n->GetComponent<Text>() : nullptr) t->text = LocalizingManager::GetStr(key);
+    }
     Bind(connections_, root.Find("go/btn_close"), [h] {
         if (auto* self = Self<PopupCustom>(h)) self->Close();
     });
@@ -100,6 +107,12 @@ void PopupCustom::SelectItemForTab() {
     const int tab = ActiveIndex(node()->Find("go/tabs"));
     Node* items = node()->Find("go/items");
     if (tab < 0 || !items) return;
+    // Each item shows the picture of its variant of the tab's part.
+    const std::string prefix = ViewPetCustomPart::Prefix(static_cast<CustomData::CustomType>(tab));
+    for (std::size_t i = 0; i < items->ChildCount(); ++i)
+        if (Node* icon = items->Child(i)->Find("img_icon"))
+            if (auto* img = icon->GetComponent<Image>())
+                img->sprite = "art/pet/icons/" + prefix + "_" + std::to_string(i + 1) + ".svg";
     const int value = CustomDataManager::GetInstance().customData.Get(static_cast<CustomData::CustomType>(tab));
     if (value < static_cast<int>(items->ChildCount()))
         if (auto* t = items->Child(static_cast<std::size_t>(value))->GetComponent<Toggle>()) t->SetIsOn(true);

@@ -1,0 +1,77 @@
+// The game screen played as a player would: taps on the chick, food, washing, the ball, a new look
+// and a new name, then a restart that keeps the look and the name.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/SqlitePreferencesStore.h"
+#include "platform/TextNumbers.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TestPaths.h"
+
+namespace wobble {
+namespace {
+
+const std::string kGame = std::string(WOBBLE_BINARY_DIR) + "/app/wobble-roo";
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+TEST(GameScreenRun, CareActivitiesBallLookAndNameAndTheyAreKept) {
+    const std::string dir = test::MakeTempDir("gamescreen");
+    const std::string data = dir + "/data";
+    std::ofstream(dir + "/seed.json") << R"({"isClear": 2, "firstName": "Pip", "petName": "Pip",
+                                             "UpgradeManager.data": "ball1=3", "GoldManager.gold": "100"})";
+    // Canvas positions of the layout: the chick, the bottom buttons, the panel's third item and OK,
+    // the name plate, the name field and the dialog's OK.
+    std::ostringstream script;
+    for (int i = 0; i < 20; ++i) script << "at " << 10 + i * 3 << " tap 320 640\n";
+    script << "at 100 tap 204 1042\n"   // food
+           << "at 250 tap 320 1042\n"   // washing, four seconds
+           << "at 520 tap 436 1042\n";  // ball
+    for (int k = 0; k < 6; ++k) script << "at " << 600 + k * 25 << " tap 200 500\n";
+    script << "at 900 tap 88 1042\nat 960 tap 391 268\nat 1000 tap 440 532\n"  // a new look
+           << "at 1040 tap 140 68\nat 1080 tap 320 558\n";
+    for (int i = 0; i < 16; ++i) script << "at " << 1085 + i << " key backspace\n";
+    script << "at 1105 text \"Roo\"\nat 1120 tap 320 696\n";
+    std::ofstream(dir + "/play.script") << script.str();
+    {
+        test::ChildProcess game({kGame, "--headless", "--fast", "--frames", "1200", "--scene", "SceneGame", "--data-dir",
+                                 data, "--seed", dir + "/seed.json", "--script", dir + "/play.script", "--service-url",
+                                 "http://127.0.0.1:9"});
+        ASSERT_EQ(game.Wait(180), 0);
+    }
+    const std::string events = ReadAll(data + "/analytics.jsonl");
+    for (const char* e : {"\"game-food\"", "\"game-wasing\"", "\"game-ball\"", "\"game-custom\""})
+        EXPECT_NE(events.find(e), std::string::npos) << e;
+    std::string error;
+    auto store = SqlitePreferencesStore::Open(data, &error);
+    ASSERT_TRUE(store) << error;
+    EXPECT_EQ(store->GetInt("custom_head"), 2);
+    EXPECT_EQ(store->GetString("petName"), "Roo");
+    EXPECT_EQ(store->GetString("firstName"), "Roo");
+    EXPECT_GE(store->GetInt("ballBestScore"), 1);
+    // 100 gold, 20 taps of 0.40003 and at least one paid ball hit; no production without sec1.
+    const double gold = ParseDouble(store->GetString("GoldManager.gold")).value_or(0);
+    EXPECT_GE(gold, 100 + 21 * 0.40003 - 1e-6);
+    store.reset();
+
+    // A restart keeps the look and the name.
+    {
+        test::ChildProcess game({kGame, "--headless", "--fast", "--frames", "30", "--scene", "SceneGame", "--data-dir",
+                                 data, "--service-url", "http://127.0.0.1:9"});
+        ASSERT_EQ(game.Wait(60), 0);
+    }
+    store = SqlitePreferencesStore::Open(data, &error);
+    ASSERT_TRUE(store) << error;
+    EXPECT_EQ(store->GetInt("custom_head"), 2);
+    EXPECT_EQ(store->GetString("petName"), "Roo");
+}
+
+}  // namespace
+}  // namespace wobble
