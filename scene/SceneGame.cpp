@@ -31,6 +31,7 @@
 #include "platform/anim/ClipPlayer.h"
 #include "services/FirebaseAnalyticsManager.h"
 #include "services/HapticManager.h"
+#include "services/LocalizingManager.h"
 #include "services/SoundManager.h"
 #include "services/StartupServices.h"
 #include "shell/BackManager.h"
@@ -493,6 +494,8 @@ void SceneGame::PlayNotEnough() {
     if (!fx) return;
     Node* n = node()->AddChild(std::move(fx));
     n->position = {0, 80};
+    if (Node* msg = n->Find("tf_msg"))
+        if (auto* t = msg->GetComponent<Text>()) t->text = LocalizingManager::GetStr("fx_not_enough");
     Tweens::MoveTo(n, {0, 180}, 0.5f, Ease::InQuad).OnComplete([h = n->Handle()] {
         if (Node* gone = h.Get()) gone->Destroy();
     });

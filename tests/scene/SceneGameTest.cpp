@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "economy/EconomyLinks.h"
 #include "economy/GoldManager.h"
 #include "platform/Random.h"
 #include "platform/scene/World.h"
@@ -88,9 +89,15 @@ TEST_F(SceneGameTest, TapsPayTheBallTotalFromStageTwo) {
     memory_prefs.SetInt("isClear", 2);
     for (int i = 0; i < 20; ++i) game->OnPetTouch({static_cast<float>(i * 5), 0});
     EXPECT_NEAR(wallet.Gold(), 10 + 20 * 0.20001, 1e-9);
+    // The boost is inside the ball total already: a tap pays it doubled once, not twice.
+    Links().boost_active = [] { return true; };
+    const double before = wallet.Gold();
+    game->OnPetTouch({999, 0});
+    EXPECT_NEAR(wallet.Gold() - before, 2 * 0.20001, 1e-9);
+    Links().boost_active = nullptr;
     game->state_game = GameState::FOOD;  // busy: ignored
     game->OnPetTouch({500, 0});
-    EXPECT_NEAR(wallet.Gold(), 10 + 20 * 0.20001, 1e-9);
+    EXPECT_NEAR(wallet.Gold(), 10 + 22 * 0.20001, 1e-9);
 }
 
 }  // namespace
