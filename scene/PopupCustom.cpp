@@ -23,12 +23,6 @@ void Bind(std::vector<ScopedConnection>& out, Node* n, std::function<void()> fn)
     if (!n) return;
     if (auto* b = n->GetComponent<Button>()) out.emplace_back(b->onClick.Add(std::move(fn)));
 }
-
-template <typename T>
-T* Self(const NodeHandle& h) {
-    Node* n = h.Get();
-    return n ? n->GetComponent<T>() : nullptr;
-}
 }  // namespace
 
 PopupCustom* PopupCustom::Create() { return PopupManager::GetInstance().Open<PopupCustom>("PopupCustom"); }
@@ -59,7 +53,7 @@ void PopupCustom::Close() {
         return;
     }
     Tweens::MoveTo(go, {kPanelOffset, go->position.y}, 0.1f).OnComplete([h = handle()] {
-        if (auto* self = Self<PopupCustom>(h)) self->PopupBase::Close();
+        if (auto* self = Resolve<PopupCustom>(h)) self->PopupBase::Close();
     });
 }
 
@@ -68,7 +62,7 @@ void PopupCustom::OnEnableChild() {
     Node& root = *node();
     const NodeHandle h = handle();
     Bind(connections_, root.Find("go/btn_random"), [h] {
-        if (auto* self = Self<PopupCustom>(h)) {
+        if (auto* self = Resolve<PopupCustom>(h)) {
             CustomDataManager::GetInstance().customData.RandomData();
             self->SelectItemForTab();
         }
@@ -79,10 +73,10 @@ void PopupCustom::OnEnableChild() {
         if (auto* t = n ? n->GetComponent<Text>() : nullptr) t->text = LocalizingManager::GetStr(key);
     }
     Bind(connections_, root.Find("go/btn_close"), [h] {
-        if (auto* self = Self<PopupCustom>(h)) self->Close();
+        if (auto* self = Resolve<PopupCustom>(h)) self->Close();
     });
     Bind(connections_, root.Find("btn_bg"), [h] {
-        if (auto* self = Self<PopupCustom>(h)) self->Close();
+        if (auto* self = Resolve<PopupCustom>(h)) self->Close();
     });
     for (const char* group : {"go/tabs", "go/items"}) {
         Node* g = root.Find(group);
@@ -91,7 +85,7 @@ void PopupCustom::OnEnableChild() {
             auto* t = g->Child(i)->GetComponent<Toggle>();
             if (!t) continue;
             connections_.emplace_back(t->onValueChanged.Add([h, tabs](bool on) {
-                auto* self = Self<PopupCustom>(h);
+                auto* self = Resolve<PopupCustom>(h);
                 if (!self || !on) return;
                 if (tabs) self->SelectItemForTab();
                 else self->OnItemOn();
@@ -148,13 +142,13 @@ void PopupName::OnEnableChild() {
     label("pop_name/btn_ask_done/tf_label", "common_ok");
     const NodeHandle h = handle();
     Bind(connections_, root.Find("pop_name/btn_ask_done"), [h] {
-        if (auto* self = Self<PopupName>(h)) self->Confirm();
+        if (auto* self = Resolve<PopupName>(h)) self->Confirm();
     });
     Bind(connections_, root.Find("btn_dimmed"), [h] {
-        if (auto* self = Self<PopupName>(h)) self->Confirm();
+        if (auto* self = Resolve<PopupName>(h)) self->Confirm();
     });
     Bind(connections_, root.Find("pop_name/btn_close"), [h] {
-        if (auto* self = Self<PopupName>(h)) self->Close();
+        if (auto* self = Resolve<PopupName>(h)) self->Close();
     });
 }
 

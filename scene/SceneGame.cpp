@@ -52,11 +52,6 @@ SceneGame*& Current() {
 void Show(Node* n, bool visible) {
     if (n) n->SetActive(visible);
 }
-
-SceneGame* Self(const NodeHandle& h) {
-    Node* n = h.Get();
-    return n ? n->GetComponent<SceneGame>() : nullptr;
-}
 }  // namespace
 
 SceneGame* SceneGame::GetInstance() { return Current(); }
@@ -119,7 +114,7 @@ void SceneGame::Bind(const char* path, void (SceneGame::*handler)()) {
     auto* b = n ? n->GetComponent<Button>() : nullptr;
     if (!b) return;
     connections_.emplace_back(b->onClick.Add([h = handle(), handler] {
-        if (auto* s = Self(h)) (s->*handler)();
+        if (auto* s = Resolve<SceneGame>(h)) (s->*handler)();
     }));
 }
 
@@ -142,33 +137,33 @@ void SceneGame::OnEnable() {
     Bind("UI/tf_name", &SceneGame::OnClickName);
     const NodeHandle h = handle();
     connections_.emplace_back(PopupCustom::OnClose.Add([h] {
-        if (auto* s = Self(h)) s->OnCloseCustom();
+        if (auto* s = Resolve<SceneGame>(h)) s->OnCloseCustom();
     }));
     if (Pet* pet = ThePet()) {
         connections_.emplace_back(pet->OnMotionFinish.Add([h](PetState st) {
-            if (auto* s = Self(h)) s->OnMotionFinish(static_cast<int>(st));
+            if (auto* s = Resolve<SceneGame>(h)) s->OnMotionFinish(static_cast<int>(st));
         }));
         connections_.emplace_back(pet->OnTouch.Add([h] {
-            if (auto* s = Self(h)) s->OnPetTouch(Input::Get().PointerPosition());
+            if (auto* s = Resolve<SceneGame>(h)) s->OnPetTouch(Input::Get().PointerPosition());
         }));
         pet->onGameUp = [h] {
-            if (auto* s = Self(h)) s->GameUp();
+            if (auto* s = Resolve<SceneGame>(h)) s->GameUp();
         };
     }
     connections_.emplace_back(WashObject::OnWashing.Add([h](bool right) {
-        if (auto* s = Self(h)) s->OnWashing(right);
+        if (auto* s = Resolve<SceneGame>(h)) s->OnWashing(right);
     }));
     connections_.emplace_back(WashObject::OnWashingComplete.Add([h] {
-        if (auto* s = Self(h)) s->OnWashingComplete();
+        if (auto* s = Resolve<SceneGame>(h)) s->OnWashingComplete();
     }));
     connections_.emplace_back(BallGame::OnFinish.Add([h] {
-        if (auto* s = Self(h)) s->OnBallGameFinish();
+        if (auto* s = Resolve<SceneGame>(h)) s->OnBallGameFinish();
     }));
     connections_.emplace_back(BackManager::GetInstance().OnBackListEmpty.Add([h] {
-        if (auto* s = Self(h)) s->OnBackListEmpty();
+        if (auto* s = Resolve<SceneGame>(h)) s->OnBackListEmpty();
     }));
     PopupName::on_renamed = [h](const std::string& name) {
-        if (auto* s = Self(h)) s->SetPetName(name);
+        if (auto* s = Resolve<SceneGame>(h)) s->SetPetName(name);
     };
     RefreshRedDots();
 
@@ -362,7 +357,7 @@ void SceneGame::OnClickCycling() {
     FirebaseAnalyticsManager::Log("game-cicle", "isPremium", IsPremium() ? "true" : "false");
     // The ending sequence comes later: for now the ride ends after its own moment.
     NodeTimers::After(handle(), 1.5, [h = handle()] {
-        auto* s = Self(h);
+        auto* s = Resolve<SceneGame>(h);
         if (!s || s->state_game != GameState::CYCLE) return;
         s->state_game = GameState::NONE;
         if (Pet* p = s->ThePet()) p->SetState(PetState::HAPPY);
@@ -395,7 +390,7 @@ void SceneGame::OnCloseCustom() {
         FxUnlock(Find("btns_bottom/btn_shop2"));
         if (UpgradeManager::GetLevel(UpgradeManager::kBall1) > 0)
             NodeTimers::After(handle(), 0.5, [h = handle()] {
-                if (auto* s = Self(h)) s->FxUnlock(s->Find("btns_bottom/btn_ball"));
+                if (auto* s = Resolve<SceneGame>(h)) s->FxUnlock(s->Find("btns_bottom/btn_ball"));
             });
     }
 }
@@ -407,7 +402,7 @@ void SceneGame::OnClickKeyAni() {
         Show(Find("mc_tutori_999"), true);
         NodeTimers::Cancel(key_hint_);
         key_hint_ = NodeTimers::After(handle(), 2.0, [h = handle()] {
-            if (auto* s = Self(h)) Show(s->Find("mc_tutori_999"), false);
+            if (auto* s = Resolve<SceneGame>(h)) Show(s->Find("mc_tutori_999"), false);
         });
     }
     SoundManager::GetInstance().PlaySFX("sound_key", 2.0f);

@@ -20,12 +20,6 @@ namespace wobble {
 namespace {
 constexpr int kMarkNamed = 41;
 
-template <typename T>
-T* Get(const NodeHandle& h) {
-    Node* n = h.Get();
-    return n ? n->GetComponent<T>() : nullptr;
-}
-
 void SetLabel(Node* button, const char* key) {
     Node* label = button ? button->Find("tf_label") : nullptr;
     if (auto* t = label ? label->GetComponent<Text>() : nullptr) t->text = LocalizingManager::GetStr(key);
@@ -47,8 +41,8 @@ void SceneCreate::Awake() {
 }
 
 void SceneCreate::SetInteractable(bool on) {
-    if (auto* b = Get<Button>(btn_random_)) b->interactable = on;
-    if (auto* f = Get<InputField>(input_)) f->interactable = on;
+    if (auto* b = Resolve<Button>(btn_random_)) b->interactable = on;
+    if (auto* f = Resolve<InputField>(input_)) f->interactable = on;
 }
 
 void SceneCreate::OnEnable() {
@@ -59,11 +53,11 @@ void SceneCreate::OnEnable() {
         Node* n = h.Get();
         return n ? n->GetComponent<SceneCreate>() : nullptr;
     };
-    if (auto* b = Get<Button>(btn_next_))
+    if (auto* b = Resolve<Button>(btn_next_))
         connections_.emplace_back(b->onClick.Add([self] {
             if (auto* s = self()) s->OnClickNext();
         }));
-    if (auto* b = Get<Button>(btn_random_))
+    if (auto* b = Resolve<Button>(btn_random_))
         connections_.emplace_back(b->onClick.Add([self] {
             if (auto* s = self()) s->OnClickRandom();
         }));
@@ -71,16 +65,16 @@ void SceneCreate::OnEnable() {
     SetLabel(btn_random_.Get(), "create_random");
     if (Node* panel = node()->Find("tf_intro_bg/tf_title"))
         if (auto* t = panel->GetComponent<Text>()) t->text = LocalizingManager::GetStr("create_name_hint");
-    if (auto* f = Get<InputField>(input_)) {
+    if (auto* f = Resolve<InputField>(input_)) {
         f->characterLimit = kNameLimit;
         if (Node* ph = input_.Get()->Find("placeholder"))
             if (auto* t = ph->GetComponent<Text>()) t->text = LocalizingManager::GetStr("create_name_hint");
     }
-    if (auto* egg = Get<ClipPlayer>(egg_)) {
+    if (auto* egg = Resolve<ClipPlayer>(egg_)) {
         egg->Play("start");
         connections_.emplace_back(egg->onFinish.Add([h = egg_](const std::string& label) {
             if (label != "start") return;
-            if (auto* e = Get<ClipPlayer>(h)) e->Play("idle");
+            if (auto* e = Resolve<ClipPlayer>(h)) e->Play("idle");
         }));
         // The egg's clip names the sound of each knock, crack and landing.
         connections_.emplace_back(egg->onEvent.Add([](const std::string&, const std::string& sound) {
@@ -95,12 +89,12 @@ void SceneCreate::OnDisable() { connections_.clear(); }
 
 void SceneCreate::RandomName() {
     const int k = Random::Range(1, kNameCount);
-    if (auto* f = Get<InputField>(input_)) f->SetText(LocalizingManager::GetStr("gamelogic_pet_name" + std::to_string(k)));
+    if (auto* f = Resolve<InputField>(input_)) f->SetText(LocalizingManager::GetStr("gamelogic_pet_name" + std::to_string(k)));
 }
 
 void SceneCreate::OnClickNext() {
     if (!isEnable) return;
-    auto* field = Get<InputField>(input_);
+    auto* field = Resolve<InputField>(input_);
     const std::string name = field ? field->text() : std::string();
     if (IsBlank(name)) return;
     isEnable = false;
@@ -112,7 +106,7 @@ void SceneCreate::OnClickNext() {
         TutorialMarks::Set(kMarkNamed);
         FirebaseAnalyticsManager::Log("intro-next");
     }
-    if (auto* egg = Get<ClipPlayer>(egg_)) egg->Play("open");
+    if (auto* egg = Resolve<ClipPlayer>(egg_)) egg->Play("open");
     NodeTimers::After(handle(), 0.3, [] {
         SoundManager::GetInstance().PlaySFX("sound_chick", 2.0f, false, true, HapticManager::Level::Medium);
     });

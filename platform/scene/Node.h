@@ -172,4 +172,12 @@ private:
     std::uint32_t generation_ = 0;
 };
 
+// The component of type T on the node a handle points to, or nullptr when the node is gone or has none:
+// how callbacks reach their owner safely.
+template <typename T>
+T* Resolve(const NodeHandle& handle) {
+    Node* n = handle.Get();
+    return n ? n->GetComponent<T>() : nullptr;
+}
+
 }  // namespace wobble
