@@ -50,12 +50,14 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, std::string* er
             if (arg == "--scene") o.scene = text;
             if (arg == "--frames") {
                 auto n = ParseInt(text);
-                if (!n || *n < 0) return fail("--frames needs a whole number of frames, got \"" + text + "\"");
+                if (!n || *n < 0)
+                    return fail("--frames needs a whole number of frames, got \"" + text + "\"");
                 o.frames = *n;
             }
             if (arg == "--fixed-dt") {
                 auto s = ParseDouble(text);
-                if (!s || !(*s > 0) || *s > 1) return fail("--fixed-dt needs seconds between 0 and 1, got \"" + text + "\"");
+                if (!s || !(*s > 0) || *s > 1)
+                    return fail("--fixed-dt needs seconds between 0 and 1, got \"" + text + "\"");
                 o.fixed_dt_sec = *s;
             }
             if (arg == "--screenshot") {

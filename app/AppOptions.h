@@ -12,7 +12,7 @@ struct ScreenshotRequest {
 };
 
 struct AppOptions {
-    std::string data_dir;     // empty: the per-user folder
+    std::string data_dir;  // empty: the per-user folder
     std::string service_url = "http://127.0.0.1:8765";
     bool headless = false;
     long frames = -1;         // -1: until quit

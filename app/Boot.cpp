@@ -4,22 +4,22 @@
 
 #include <filesystem>
 
-#include "platform/Assets.h"
+#include "economy/EconomyLinks.h"
 #include "economy/GoldManager.h"
 #include "economy/GoldTimer.h"
 #include "economy/TimeSync.h"
+#include "platform/Assets.h"
 #include "platform/scene/Template.h"
 #include "platform/scene/World.h"
-#include "economy/EconomyLinks.h"
-#include "services/FirebaseAnalyticsManager.h"
-#include "services/LocalizingManager.h"
-#include "shell/GameSceneManager.h"
 #include "scene/BallGame.h"
 #include "scene/Pet.h"
 #include "scene/PopupCustom.h"
 #include "scene/SceneGame.h"
 #include "scene/SceneWidgets.h"
 #include "scene/ViewPetCustom.h"
+#include "services/FirebaseAnalyticsManager.h"
+#include "services/LocalizingManager.h"
+#include "shell/GameSceneManager.h"
 #include "shell/SceneSplash.h"
 #include "tutorial/TutorialMarks.h"
 

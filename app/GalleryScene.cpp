@@ -45,7 +45,8 @@ public:
                 });
         SoundManager::GetInstance().PlayBGM("sound_bgm_title", 0.5f, true);
         if (Node* b = root.Find("btn_language"))
-            if (auto* button = b->GetComponent<Button>()) language_conn_ = button->onClick.Add([] { PopupLocal::Create(); });
+            if (auto* button = b->GetComponent<Button>())
+                language_conn_ = button->onClick.Add([] { PopupLocal::Create(); });
         // The running tween: the coin bobs up and down and spins on its axis, back and forth for ever.
         if (Node* coin = root.Find("pop_motion/img_coin_tween")) {
             coin->position = {-60, 30};
@@ -114,7 +115,8 @@ public:
     }
 
     void ShowTaps() {
-        if (Text* t = TextAt(*node(), "pop_motion/tf_taps")) t->text = taps_ > 0 ? "x" + std::to_string(taps_) : "";
+        if (Text* t = TextAt(*node(), "pop_motion/tf_taps"))
+            t->text = taps_ > 0 ? "x" + std::to_string(taps_) : "";
     }
 
 private:
@@ -126,7 +128,8 @@ private:
 }  // namespace
 
 void RegisterGalleryScene() {
-    Templates::RegisterComponent("GalleryScreen", [](Node& n, TemplateFields&) { n.AddComponent<GalleryScreen>(); });
+    Templates::RegisterComponent("GalleryScreen",
+                                 [](Node& n, TemplateFields&) { n.AddComponent<GalleryScreen>(); });
     PopupLocal::Register();
     World::Get().RegisterScene("gallery", [] { return Templates::Instantiate("Prefabs/Scenes/Gallery"); });
 }

@@ -31,12 +31,15 @@ public:
         std::snprintf(date, sizeof date, "%04d-%02d-%02d", t.year, t.month, t.day);
         std::snprintf(time, sizeof time, "%02d:%02d:%02d UTC", t.hour, t.minute, t.second);
         const std::string lines[] = {
-            "Gold  " + StringUtil::NumToLongString(wallet.Gold()) + "  (" + StringUtil::ParseMoney(wallet.Gold()) + ")",
+            "Gold  " + StringUtil::NumToLongString(wallet.Gold()) + "  (" +
+                StringUtil::ParseMoney(wallet.Gold()) + ")",
             "Gems  " + std::to_string(wallet.Gem()) + "    Keys  " + std::to_string(wallet.Key()),
             "Level  " + std::to_string(UpgradeManager::GetProgress()),
-            "Production  " + StringUtil::ParseMoney(UpgradeManager::GetTotalValue(UpgradeManager::kFamilySec)) + " / s",
+            "Production  " +
+                StringUtil::ParseMoney(UpgradeManager::GetTotalValue(UpgradeManager::kFamilySec)) + " / s",
             "Per tap  " + StringUtil::ParseMoney(UpgradeManager::GetTotalValue(UpgradeManager::kFamilyBall)),
-            "Per can  " + StringUtil::ParseMoney(UpgradeManager::GetTotalValue(UpgradeManager::kFamilyQuality)),
+            "Per can  " +
+                StringUtil::ParseMoney(UpgradeManager::GetTotalValue(UpgradeManager::kFamilyQuality)),
             "Game date  " + std::string(date),
             "Game time  " + std::string(time),
             TimeSync::IsEnable() ? "Synchronised with the server" : "Waiting for the server time",

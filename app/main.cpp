@@ -11,22 +11,22 @@
 #include "app/AppOptions.h"
 #include "app/Boot.h"
 #include "platform/AnalyticsService.h"
-#include "platform/CurlHttpClient.h"
 #include "platform/Assets.h"
+#include "platform/CurlHttpClient.h"
 #include "platform/DesktopWindow.h"
-#include "platform/scene/Input.h"
-#include "platform/scene/InputScript.h"
-#include "platform/scene/World.h"
-#include "platform/ui/EngineComponents.h"
 #include "platform/Log.h"
 #include "platform/MemoryPreferencesStore.h"
 #include "platform/PreferencesSeed.h"
 #include "platform/Random.h"
-#include "platform/Services.h"
 #include "platform/SdlAudioDevice.h"
 #include "platform/SdlVibration.h"
+#include "platform/Services.h"
 #include "platform/SqlitePreferencesStore.h"
+#include "platform/scene/Input.h"
+#include "platform/scene/InputScript.h"
+#include "platform/scene/World.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/EngineComponents.h"
 #include "platform/ui/InputField.h"
 #include "services/ButtonFeedback.h"
 #include "services/SoundManager.h"
@@ -40,11 +40,10 @@ std::string DefaultDataDir() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     const char* home = std::getenv("HOME");
     std::filesystem::path base = xdg && *xdg ? std::filesystem::path(xdg)
-                                 : home ? std::filesystem::path(home) / ".local" / "share"
-                                        : std::filesystem::temp_directory_path();
+                                 : home      ? std::filesystem::path(home) / ".local" / "share"
+                                             : std::filesystem::temp_directory_path();
     return (base / "WobbleRoo" / "wobble-roo").string();
 }
-
 
 }  // namespace
 
@@ -65,7 +64,9 @@ int main(int argc, char** argv) {
     const std::string data_dir = options.data_dir.empty() ? DefaultDataDir() : options.data_dir;
     std::error_code ec;
     std::filesystem::create_directories(data_dir, ec);
-    if (ec) std::fprintf(stderr, "wobble-roo: cannot create the data folder %s: %s\n", data_dir.c_str(), ec.message().c_str());
+    if (ec)
+        std::fprintf(stderr, "wobble-roo: cannot create the data folder %s: %s\n", data_dir.c_str(),
+                     ec.message().c_str());
     Log::Open((std::filesystem::path(data_dir) / "wobble.log").string());
     Log::Info("app", "starting; data folder " + data_dir);
 
@@ -83,7 +84,8 @@ int main(int argc, char** argv) {
         }
         std::string seed_error;
         if (!ApplyPreferencesSeed(text, *store, &seed_error)) {
-            std::fprintf(stderr, "wobble-roo: seed file %s: %s\n", options.seed_file.c_str(), seed_error.c_str());
+            std::fprintf(stderr, "wobble-roo: seed file %s: %s\n", options.seed_file.c_str(),
+                         seed_error.c_str());
             return 2;
         }
         if (!seed_error.empty()) Log::Warn("seed", seed_error);
@@ -92,7 +94,8 @@ int main(int argc, char** argv) {
     SystemClock clock;
     FrameLoop loop;
     CurlHttpClient http;
-    JsonlAnalyticsService analytics((std::filesystem::path(data_dir) / "analytics.jsonl").string(), loop, clock);
+    JsonlAnalyticsService analytics((std::filesystem::path(data_dir) / "analytics.jsonl").string(), loop,
+                                    clock);
     ServiceSet set;
     set.prefs = store.get();
     set.loop = &loop;
@@ -169,14 +172,16 @@ int main(int argc, char** argv) {
         window->Render();
         for (const auto& shot : options.screenshots) {
             if (shot.frame != frame) continue;
-            if (!window->SaveScreenshot(shot.path, &error)) Log::Error("app", "screenshot " + shot.path + " failed: " + error);
+            if (!window->SaveScreenshot(shot.path, &error))
+                Log::Error("app", "screenshot " + shot.path + " failed: " + error);
         }
         Input::Get().EndFrame();
         World::Get().EndFrame();
         if (options.headless && !options.fast) {
             // Headless frames keep real time, like a phone at 60 frames a second, so the game clock
             // and the server agree.
-            std::this_thread::sleep_until(start + std::chrono::duration<double>((frame + 1) * options.fixed_dt_sec));
+            std::this_thread::sleep_until(start +
+                                          std::chrono::duration<double>((frame + 1) * options.fixed_dt_sec));
         } else if (!options.headless && options.fixed_dt_sec == 0) {
             std::this_thread::sleep_until(now + std::chrono::microseconds(15000));
         }

@@ -1,5 +1,6 @@
 // Frame cost of a busy scene on the headless software renderer at 640 x 1136: 500 sprites moving and
-// 50 text labels changing every frame (and each half alone). Reports time per frame and heap allocations per frame.
+// 50 text labels changing every frame (and each half alone). Reports time per frame and heap allocations per
+// frame.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -26,8 +27,12 @@ void* operator new(std::size_t n) {
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace wobble {
 namespace {
@@ -112,7 +117,14 @@ void BM_FrameBusyScene(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
     world.Reset();
 }
-BENCHMARK(BM_FrameBusyScene)->Args({500, 50})->Args({500, 0})->Args({0, 50})->ArgNames({"sprites", "labels"})->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FrameBusyScene)
+    ->Args({500, 50})
+    ->Args({500, 0})
+    ->Args({0, 50})
+    ->ArgNames({"sprites", "labels"})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 }  // namespace wobble

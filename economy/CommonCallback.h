@@ -14,7 +14,7 @@ struct WaitForSeconds {
 };
 
 class CommonCallback {
-  public:
+public:
     // The one cached scaled-time wait for exactly sec seconds (keys compare with ==), made on first
     // use; the reference stays valid for the whole run. A NaN sec is logged and read as 0.
     static const WaitForSeconds& WaitForSecond(float sec);

@@ -8,12 +8,18 @@ EconomyLinks& Links() {
 }
 
 namespace links {
-std::string SceneName() { return Links().current_scene_name ? Links().current_scene_name() : std::string(); }
-bool BoostActive() { return Links().boost_active && Links().boost_active(); }
+std::string SceneName() {
+    return Links().current_scene_name ? Links().current_scene_name() : std::string();
+}
+bool BoostActive() {
+    return Links().boost_active && Links().boost_active();
+}
 std::optional<bool> PetPremium() {
     return Links().pet_premium ? Links().pet_premium() : std::nullopt;
 }
-bool TutorialMark(int index) { return Links().tutorial_mark && Links().tutorial_mark(index); }
+bool TutorialMark(int index) {
+    return Links().tutorial_mark && Links().tutorial_mark(index);
+}
 void SetTutorialMark(int index) {
     if (Links().set_tutorial_mark) Links().set_tutorial_mark(index);
 }
@@ -32,7 +38,9 @@ void PlayCandropLoop() {
 void ShowLockNotice(const std::string& message) {
     if (Links().show_lock_notice) Links().show_lock_notice(message);
 }
-std::string Localize(const std::string& key) { return Links().localize ? Links().localize(key) : key; }
+std::string Localize(const std::string& key) {
+    return Links().localize ? Links().localize(key) : key;
+}
 }  // namespace links
 
 }  // namespace wobble

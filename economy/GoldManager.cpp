@@ -30,7 +30,9 @@ GoldManager& GoldManager::GetInstance() {
     return *instance;
 }
 
-void GoldManager::DestroyInstance() { Instance().reset(); }
+void GoldManager::DestroyInstance() {
+    Instance().reset();
+}
 
 GoldManager::GoldManager() {
     on_reset_ = Links().on_full_reset.Add([this] { Reload(); });
@@ -56,7 +58,9 @@ void GoldManager::SetGold(double value) {
     OnChange.Invoke();
 }
 
-bool GoldManager::CanPay(double pay) { return pay <= Gold(); }
+bool GoldManager::CanPay(double pay) {
+    return pay <= Gold();
+}
 
 bool GoldManager::Pay(double pay) {
     if (!(pay <= Gold())) return false;
@@ -73,7 +77,8 @@ void GoldManager::SetKey(int value) {
     const int old = Key();
     if (value == old) return;
     if (value > old) links::AchievementAdd(AchievementMetric::KeyEarned, static_cast<double>(value) - old);
-    gotKeys = static_cast<int>(std::clamp<long long>(static_cast<long long>(value) - old, INT32_MIN, INT32_MAX));
+    gotKeys =
+        static_cast<int>(std::clamp<long long>(static_cast<long long>(value) - old, INT32_MIN, INT32_MAX));
     key = std::max(0, value);
     SaveKey();
     OnChangeKey.Invoke();
@@ -114,12 +119,16 @@ void GoldManager::Save() {
     Services::Prefs().Flush();
 }
 
-void GoldManager::LoadKey() { key = std::max(0, Services::Prefs().GetInt(kKeyKey, 0)); }
+void GoldManager::LoadKey() {
+    key = std::max(0, Services::Prefs().GetInt(kKeyKey, 0));
+}
 void GoldManager::SaveKey() {
     Services::Prefs().SetInt(kKeyKey, key);
     Services::Prefs().Flush();
 }
-void GoldManager::LoadGem() { gem = std::max(0, Services::Prefs().GetInt(kGemKey, 0)); }
+void GoldManager::LoadGem() {
+    gem = std::max(0, Services::Prefs().GetInt(kGemKey, 0));
+}
 void GoldManager::SaveGem() {
     Services::Prefs().SetInt(kGemKey, gem);
     Services::Prefs().Flush();
@@ -153,7 +162,9 @@ int GoldManager::GetTotalKey2(int star) {
     return static_cast<int>(std::trunc(base + base * s / 100));
 }
 
-int GoldManager::GetTotalKey() { return GetTotalKey2(UpgradeManager::GetProgress()); }
+int GoldManager::GetTotalKey() {
+    return GetTotalKey2(UpgradeManager::GetProgress());
+}
 
 void GoldManager::SetCanPile(CanPile* pile) {
     mc_can_pile = pile;
@@ -171,7 +182,9 @@ void GoldManager::UpdateCanBG() {
     mc_can_pile->ShowFrameStopped(p - 2);
 }
 
-void GoldManager::StopCounter() { tw.Disconnect(); }
+void GoldManager::StopCounter() {
+    tw.Disconnect();
+}
 
 void GoldManager::UpdateGold() {
     GoldHud* hud = Links().gold_hud;

@@ -24,7 +24,9 @@ GoldTimer& GoldTimer::GetInstance() {
     return *instance;
 }
 
-void GoldTimer::DestroyInstance() { Instance().reset(); }
+void GoldTimer::DestroyInstance() {
+    Instance().reset();
+}
 
 GoldTimer::GoldTimer() {
     update_ = Services::Loop().AddUpdate([this](float dt_sec) { Update(dt_sec); });

@@ -8,7 +8,7 @@
 namespace wobble {
 
 class StringUtil {
-  public:
+public:
     // The whole part of n with "," between groups of three digits ("1,234,567"); below 1, negative
     // and NaN give "0", +infinity gives the digits of the largest double. Never an exponent.
     static std::string NumToLongString(double n);

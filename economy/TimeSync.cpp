@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <limits>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "platform/Log.h"
@@ -32,7 +32,9 @@ Runtime& R() {
     static Runtime r;
     return r;
 }
-double DeviceNowMs() { return static_cast<double>(Services::Clock().UtcNowMs()); }
+double DeviceNowMs() {
+    return static_cast<double>(Services::Clock().UtcNowMs());
+}
 }  // namespace
 
 void TimeSync::Init() {
@@ -74,14 +76,16 @@ void TimeSync::InitEvent(std::function<void()> func) {
     });
 }
 
-void TimeSync::Load() { Fetch(); }
+void TimeSync::Load() {
+    Fetch();
+}
 
 void TimeSync::Fetch() {
     if (loading) return;
     loading = true;
     HttpRequest request;
-    request.url = Services::Settings().service_url + kPath +
-                  "?dummy=" + std::to_string(Services::Clock().UtcNowMs());
+    request.url =
+        Services::Settings().service_url + kPath + "?dummy=" + std::to_string(Services::Clock().UtcNowMs());
     request.timeout_ms = timeout_ms;
     request.max_body_bytes = 64 * 1024;
     R().request = Services::Http().Get(request, [](const HttpResponse& response) {
@@ -189,8 +193,8 @@ std::int64_t DaysSinceEpoch(double ms) {
     return static_cast<std::int64_t>(std::clamp(days, -kLimit, kLimit));
 }
 int ClampToInt(std::int64_t v) {
-    return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(),
-                                                     std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 }  // namespace
 

@@ -1,6 +1,5 @@
 #include "economy/UpgradeDefine.h"
 
-
 namespace wobble {
 
 namespace {
@@ -73,13 +72,27 @@ const std::string kEmpty;
 
 }  // namespace
 
-const std::array<int, UpgradeDefine::kCount>& UpgradeDefine::AR_TYPE() { return T().order; }
-const std::array<int, 15>& UpgradeDefine::AR_TYPE_BALL() { return T().ball; }
-const std::array<int, 15>& UpgradeDefine::AR_TYPE_SEC() { return T().sec; }
-const std::array<int, 15>& UpgradeDefine::AR_TYPE_QUALITY() { return T().quality; }
-const std::array<int, 5>& UpgradeDefine::AR_TYPE_SUPER() { return T().supers; }
-const std::array<double, UpgradeDefine::kCount>& UpgradeDefine::CONFIG_PAY() { return T().pay; }
-const std::array<double, UpgradeDefine::kCount>& UpgradeDefine::CONFIG_VALUE() { return T().value; }
+const std::array<int, UpgradeDefine::kCount>& UpgradeDefine::AR_TYPE() {
+    return T().order;
+}
+const std::array<int, 15>& UpgradeDefine::AR_TYPE_BALL() {
+    return T().ball;
+}
+const std::array<int, 15>& UpgradeDefine::AR_TYPE_SEC() {
+    return T().sec;
+}
+const std::array<int, 15>& UpgradeDefine::AR_TYPE_QUALITY() {
+    return T().quality;
+}
+const std::array<int, 5>& UpgradeDefine::AR_TYPE_SUPER() {
+    return T().supers;
+}
+const std::array<double, UpgradeDefine::kCount>& UpgradeDefine::CONFIG_PAY() {
+    return T().pay;
+}
+const std::array<double, UpgradeDefine::kCount>& UpgradeDefine::CONFIG_VALUE() {
+    return T().value;
+}
 
 const std::string& UpgradeDefine::TypeToString(int type) {
     if (type < 0 || type >= static_cast<int>(T().keys.size())) return kEmpty;

@@ -185,19 +185,27 @@ double UpgradeManager::GetValue(int type, int level) {
     const double m = std::ldexp(1.0, GetLv20(type));
     const double L = level;
     switch (type) {
-        case kQuality1: return std::max(L * 10 * m, 1.0);
-        case kBall1: return L * 0.10001 * m + 0.1;
-        case kSec1: return m * L;
-        case kSecRate: return GetSecRate();
-        default: break;
+        case kQuality1:
+            return std::max(L * 10 * m, 1.0);
+        case kBall1:
+            return L * 0.10001 * m + 0.1;
+        case kSec1:
+            return m * L;
+        case kSecRate:
+            return GetSecRate();
+        default:
+            break;
     }
     const int i = UpgradeDefine::ProgressIndex(type);
     if (i >= 3) {
         const double b = UpgradeDefine::CONFIG_VALUE()[i] * L;
         switch (i % 3) {
-            case 0: return m * (b * 60 / 500);
-            case 1: return m * b;
-            default: return m * (b * 60 / 10);
+            case 0:
+                return m * (b * 60 / 500);
+            case 1:
+                return m * b;
+            default:
+                return m * (b * 60 / 10);
         }
     }
     return m * L;
@@ -209,13 +217,18 @@ double UpgradeManager::GetTotalValue(int family) {
         for (int t : types) sum += GetValue(t, GetLevel(t));
     };
     switch (family) {
-        case kFamilyQuality: add(UpgradeDefine::AR_TYPE_QUALITY()); break;
-        case kFamilyBall: add(UpgradeDefine::AR_TYPE_BALL()); break;
+        case kFamilyQuality:
+            add(UpgradeDefine::AR_TYPE_QUALITY());
+            break;
+        case kFamilyBall:
+            add(UpgradeDefine::AR_TYPE_BALL());
+            break;
         case kFamilySec:
             add(UpgradeDefine::AR_TYPE_SEC());
             sum += GetSecRate();
             break;
-        default: return 0;
+        default:
+            return 0;
     }
     return links::BoostActive() ? sum + sum : sum;
 }
@@ -284,27 +297,35 @@ bool UpgradeManager::Upgrade20(int type) {
 
 double UpgradeManager::GetSuperValue(int type, int level) {
     switch (type) {
-        case kSuperAgg: return level <= 0 ? 60 : 100;
+        case kSuperAgg:
+            return level <= 0 ? 60 : 100;
         case kSuperFactory:
         case kSuperSale:
         case kSuperBall:
-        case kSuperPremium: return 5.0 * level;
+        case kSuperPremium:
+            return 5.0 * level;
         case kSuperKey:
-        case kSuperSec: return 10.0 * level;
-        default: return 0;
+        case kSuperSec:
+            return 10.0 * level;
+        default:
+            return 0;
     }
 }
 
 double UpgradeManager::GetSuperPay(int type, int level) {
     switch (type) {
-        case kSuperAgg: return 20;
-        case kSuperKey: return 500;
+        case kSuperAgg:
+            return 20;
+        case kSuperKey:
+            return 500;
         case kSuperFactory:
         case kSuperSale:
         case kSuperBall:
         case kSuperSec:
-        case kSuperPremium: return std::ceil(1 * std::pow(1.075, level));
-        default: return std::ceil(10 * std::pow(1.15, level));
+        case kSuperPremium:
+            return std::ceil(1 * std::pow(1.075, level));
+        default:
+            return std::ceil(10 * std::pow(1.15, level));
     }
 }
 
@@ -354,7 +375,8 @@ void UpgradeManager::UpdateSec() {
             hud->SetProductionLine(family, false, "");
             return;
         }
-        hud->SetProductionLine(family, true, FillPattern(links::Localize(pattern), StringUtil::ParseMoney(amount)));
+        hud->SetProductionLine(family, true,
+                               FillPattern(links::Localize(pattern), StringUtil::ParseMoney(amount)));
     };
     line(kFamilySec, kSec1, "slotshop_sec", GetTotalValue(kFamilySec));
     line(kFamilyBall, kBall1, "slotshop_ball", GetTotalValue(kFamilyBall));
@@ -416,7 +438,8 @@ void UpgradeManager::ResetMemory() {
 
 void UpgradeManager::MemorySuperReset() {
     EnsureLoad();
-    for (int t : {kKey, kSuperAgg, kSuperFactory, kSuperSale, kSuperKey, kSuperBall, kSuperSec, kSuperPremium})
+    for (int t :
+         {kKey, kSuperAgg, kSuperFactory, kSuperSale, kSuperKey, kSuperBall, kSuperSec, kSuperPremium})
         S().levels.Erase(TypeToString(t));
     ResetMemory();
 }

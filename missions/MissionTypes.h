@@ -4,20 +4,60 @@
 namespace wobble {
 
 enum class DailyQuestType {
-    Login = 0, Food = 1, Wash = 2, Shop = 3, Ad = 4, InApp = 5, Attend = 6, Fever = 7, BallScore = 8,
-    CanNormal = 9, CanPremium = 10,
+    Login = 0,
+    Food = 1,
+    Wash = 2,
+    Shop = 3,
+    Ad = 4,
+    InApp = 5,
+    Attend = 6,
+    Fever = 7,
+    BallScore = 8,
+    CanNormal = 9,
+    CanPremium = 10,
 };
 
 enum class WeeklyQuestType {
-    Score = 0, CanNormal = 1, CanPremium = 2, Upgrade = 3, Ad = 4, Attend = 5, Login = 6, Food = 7, Wash = 8,
-    Shop = 9, InApp = 10, Fever = 11,
+    Score = 0,
+    CanNormal = 1,
+    CanPremium = 2,
+    Upgrade = 3,
+    Ad = 4,
+    Attend = 5,
+    Login = 6,
+    Food = 7,
+    Wash = 8,
+    Shop = 9,
+    InApp = 10,
+    Fever = 11,
 };
 
 enum class AchievementMetric {
-    GoldEarned = 0, Food = 1, Wash = 2, Escape = 3, Attend = 4, CanNormal = 5, CanPremium = 6, Upgrade = 7,
-    Fever = 8, Ad = 9, BestScore = 10, Shop = 11, KeyEarned = 12,
+    GoldEarned = 0,
+    Food = 1,
+    Wash = 2,
+    Escape = 3,
+    Attend = 4,
+    CanNormal = 5,
+    CanPremium = 6,
+    Upgrade = 7,
+    Fever = 8,
+    Ad = 9,
+    BestScore = 10,
+    Shop = 11,
+    KeyEarned = 12,
 };
 
-enum class QuestDest { None = 0, Food = 1, Wash = 2, Ball = 3, Cycle = 4, Shop = 5, Upgrade = 6, Attend = 7, Fever = 8 };
+enum class QuestDest {
+    None = 0,
+    Food = 1,
+    Wash = 2,
+    Ball = 3,
+    Cycle = 4,
+    Shop = 5,
+    Upgrade = 6,
+    Attend = 7,
+    Fever = 8
+};
 
 }  // namespace wobble

@@ -15,7 +15,8 @@ public:
     // Prepares the service; done(ok) runs later on the frame loop.
     virtual void CheckAndFixDependencies(std::function<void(bool ok)> done) = 0;
     virtual void LogEvent(const std::string& name) = 0;
-    virtual void LogEvent(const std::string& name, const std::string& parameter, const std::string& value) = 0;
+    virtual void LogEvent(const std::string& name, const std::string& parameter,
+                          const std::string& value) = 0;
 };
 
 // Desktop analytics: one JSON object a line in a file, {"name":…, "param":{…}, "time":ms}.

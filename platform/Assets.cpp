@@ -20,7 +20,9 @@ const std::string& Dir() {
     return Stored();
 }
 
-void SetDir(const std::string& dir) { Stored() = dir; }
+void SetDir(const std::string& dir) {
+    Stored() = dir;
+}
 
 std::string Resolve(const std::string& resource_path, const std::string& extension) {
     std::string rel = resource_path;
@@ -31,7 +33,9 @@ std::string Resolve(const std::string& resource_path, const std::string& extensi
     return Dir() + "/" + rel + extension;
 }
 
-std::string File(const std::string& relative) { return Dir() + "/" + relative; }
+std::string File(const std::string& relative) {
+    return Dir() + "/" + relative;
+}
 
 bool ReadText(const std::string& absolute_path, std::string* out) {
     std::ifstream in(absolute_path, std::ios::binary);

@@ -11,7 +11,7 @@ using AudioClipId = int;
 // One player holds one clip. Volumes are 0..1 (louder requests are clamped by the device); the mute
 // flag silences every instance without touching the volume, so unmuting restores it.
 class AudioPlayer {
-  public:
+public:
     virtual ~AudioPlayer() = default;
     // Applies to the running instances too (a one-shot sounds at this volume times its own).
     virtual void SetVolume(float volume) = 0;
@@ -32,7 +32,7 @@ class AudioPlayer {
 };
 
 class AudioDevice {
-  public:
+public:
     virtual ~AudioDevice() = default;
     // Loads the sound file at path; nullopt when it is missing or unreadable.
     virtual std::optional<AudioClipId> LoadClip(const std::string& path) = 0;

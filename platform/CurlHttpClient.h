@@ -17,7 +17,7 @@ struct CurlHttpClientOptions {
 // Only http and https; plain http only to loopback hosts; redirects are not followed. Callbacks may start
 // or cancel requests; they must not destroy the client or call Poll() (a nested Poll() does nothing).
 class CurlHttpClient : public HttpClient {
-  public:
+public:
     // Ready to use; initialises libcurl for the process on first use.
     explicit CurlHttpClient(CurlHttpClientOptions options = {});
     // Drops every request still in flight without running its callback.
@@ -34,7 +34,7 @@ class CurlHttpClient : public HttpClient {
     // Requests whose callback is still due.
     std::size_t InFlight() const override;
 
-  private:
+private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

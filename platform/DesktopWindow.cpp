@@ -44,7 +44,8 @@ struct DesktopWindow::Impl {
         int ww = 0, wh = 0, pw = 0, ph = 0;
         SDL_GetWindowSize(window, &ww, &wh);
         SDL_GetRendererOutputSize(renderer, &pw, &ph);
-        const float sx = ww > 0 ? static_cast<float>(pw) / ww : 1, sy = wh > 0 ? static_cast<float>(ph) / wh : 1;
+        const float sx = ww > 0 ? static_cast<float>(pw) / ww : 1,
+                    sy = wh > 0 ? static_cast<float>(ph) / wh : 1;
         const float px = wx * sx, py = wy * sy;
         const float cx = (px - viewport.x) * kCanvasW / std::max(1, viewport.w);
         const float cy = (py - viewport.y) * kCanvasH / std::max(1, viewport.h);
@@ -64,7 +65,8 @@ std::string FindAssetsDir() {
     char* base = SDL_GetBasePath();
     fs::path exe_dir = base ? fs::path(base) : fs::current_path();
     SDL_free(base);
-    for (const fs::path& candidate : {exe_dir / "assets", exe_dir / ".." / "assets", exe_dir / ".." / ".." / "assets"}) {
+    for (const fs::path& candidate :
+         {exe_dir / "assets", exe_dir / ".." / "assets", exe_dir / ".." / ".." / "assets"}) {
         std::error_code ec;
         if (fs::is_directory(candidate / "fonts", ec)) return fs::weakly_canonical(candidate, ec).string();
     }
@@ -87,10 +89,12 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const WindowOptions& options,
     Impl& im = *self->impl_;
     TTF_Init();
     IMG_Init(IMG_INIT_PNG);
-    const Uint32 flags = options.headless ? SDL_WINDOW_HIDDEN : (SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    const Uint32 flags =
+        options.headless ? SDL_WINDOW_HIDDEN : (SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     // Half the canvas fits a laptop screen; the canvas is scaled and letterboxed into any size.
     im.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                 options.headless ? kCanvasW : kCanvasW / 2 + 40, options.headless ? kCanvasH : kCanvasH / 2 + 60, flags);
+                                 options.headless ? kCanvasW : kCanvasW / 2 + 40,
+                                 options.headless ? kCanvasH : kCanvasH / 2 + 60, flags);
     if (!im.window) {
         if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
@@ -98,13 +102,15 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const WindowOptions& options,
     const Uint32 renderer_flags =
         options.headless ? SDL_RENDERER_SOFTWARE : (SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     im.renderer = SDL_CreateRenderer(im.window, -1, renderer_flags | SDL_RENDERER_TARGETTEXTURE);
-    if (!im.renderer) im.renderer = SDL_CreateRenderer(im.window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    if (!im.renderer)
+        im.renderer = SDL_CreateRenderer(im.window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
     if (!im.renderer) {
         if (error) *error = std::string("cannot create a renderer: ") + SDL_GetError();
         return nullptr;
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    im.canvas = SDL_CreateTexture(im.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kCanvasW, kCanvasH);
+    im.canvas = SDL_CreateTexture(im.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kCanvasW,
+                                  kCanvasH);
     if (!im.canvas) {
         if (error) *error = std::string("cannot create the canvas: ") + SDL_GetError();
         return nullptr;
@@ -117,13 +123,19 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const WindowOptions& options,
 
 DesktopWindow::~DesktopWindow() = default;
 
-RenderContext& DesktopWindow::Context() { return *impl_->ctx; }
+RenderContext& DesktopWindow::Context() {
+    return *impl_->ctx;
+}
 
-void DesktopWindow::SetTextLanguage(const std::string& code) { impl_->ctx->SetLanguage(code); }
+void DesktopWindow::SetTextLanguage(const std::string& code) {
+    impl_->ctx->SetLanguage(code);
+}
 
 void DesktopWindow::SetTextInput(bool active) {
-    if (active) SDL_StartTextInput();
-    else SDL_StopTextInput();
+    if (active)
+        SDL_StartTextInput();
+    else
+        SDL_StopTextInput();
 }
 
 bool DesktopWindow::PumpEvents(FrameLoop& loop) {
@@ -134,8 +146,12 @@ bool DesktopWindow::PumpEvents(FrameLoop& loop) {
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT:
-            case SDL_APP_TERMINATING: running = false; break;
-            case SDL_APP_WILLENTERBACKGROUND: loop.SetPaused(true); break;
+            case SDL_APP_TERMINATING:
+                running = false;
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                loop.SetPaused(true);
+                break;
             case SDL_APP_DIDENTERFOREGROUND:
                 im.resumed = true;
                 loop.SetPaused(false);
@@ -166,15 +182,27 @@ bool DesktopWindow::PumpEvents(FrameLoop& loop) {
                     input.PointerUp(0, im.ToWorld(e.button.x, e.button.y));
                 }
                 break;
-            case SDL_FINGERDOWN: input.PointerDown(static_cast<int>(e.tfinger.fingerId) + 1, im.TouchToWorld(e.tfinger.x, e.tfinger.y)); break;
-            case SDL_FINGERMOTION: input.PointerMove(static_cast<int>(e.tfinger.fingerId) + 1, im.TouchToWorld(e.tfinger.x, e.tfinger.y)); break;
-            case SDL_FINGERUP: input.PointerUp(static_cast<int>(e.tfinger.fingerId) + 1, im.TouchToWorld(e.tfinger.x, e.tfinger.y)); break;
+            case SDL_FINGERDOWN:
+                input.PointerDown(static_cast<int>(e.tfinger.fingerId) + 1,
+                                  im.TouchToWorld(e.tfinger.x, e.tfinger.y));
+                break;
+            case SDL_FINGERMOTION:
+                input.PointerMove(static_cast<int>(e.tfinger.fingerId) + 1,
+                                  im.TouchToWorld(e.tfinger.x, e.tfinger.y));
+                break;
+            case SDL_FINGERUP:
+                input.PointerUp(static_cast<int>(e.tfinger.fingerId) + 1,
+                                im.TouchToWorld(e.tfinger.x, e.tfinger.y));
+                break;
             case SDL_KEYDOWN:
                 if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) input.BackKey();
                 if (e.key.keysym.sym == SDLK_BACKSPACE) input.Backspace();
                 break;
-            case SDL_TEXTINPUT: input.Text(e.text.text); break;
-            default: break;
+            case SDL_TEXTINPUT:
+                input.Text(e.text.text);
+                break;
+            default:
+                break;
         }
     }
     return running;
@@ -200,21 +228,24 @@ void DesktopWindow::Render() {
     int ww = 0, wh = 0;
     SDL_GetRendererOutputSize(im.renderer, &ww, &wh);
     const float scale = std::min(static_cast<float>(ww) / kCanvasW, static_cast<float>(wh) / kCanvasH);
-    im.viewport = {static_cast<int>((ww - kCanvasW * scale) / 2), static_cast<int>((wh - kCanvasH * scale) / 2),
-                   static_cast<int>(kCanvasW * scale), static_cast<int>(kCanvasH * scale)};
+    im.viewport = {static_cast<int>((ww - kCanvasW * scale) / 2),
+                   static_cast<int>((wh - kCanvasH * scale) / 2), static_cast<int>(kCanvasW * scale),
+                   static_cast<int>(kCanvasH * scale)};
     SDL_RenderCopy(im.renderer, im.canvas, nullptr, &im.viewport);
     SDL_RenderPresent(im.renderer);
 }
 
 bool DesktopWindow::SaveScreenshot(const std::string& path, std::string* error) {
     Impl& im = *impl_;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kCanvasW, kCanvasH, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, kCanvasW, kCanvasH, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!surface) {
         if (error) *error = SDL_GetError();
         return false;
     }
     SDL_SetRenderTarget(im.renderer, im.canvas);
-    const bool read = SDL_RenderReadPixels(im.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, surface->pixels, surface->pitch) == 0;
+    const bool read = SDL_RenderReadPixels(im.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, surface->pixels,
+                                           surface->pitch) == 0;
     SDL_SetRenderTarget(im.renderer, nullptr);
     const bool saved = read && IMG_SavePNG(surface, path.c_str()) == 0;
     if (!saved && error) *error = SDL_GetError();

@@ -50,6 +50,8 @@ LocalTime SystemClock::LocalNow() const {
     return CivilFromUtcMs(ms, static_cast<int>(local.tm_gmtoff / 60));
 }
 
-LocalTime ManualClock::LocalNow() const { return CivilFromUtcMs(utc_ms_, offset_min_); }
+LocalTime ManualClock::LocalNow() const {
+    return CivilFromUtcMs(utc_ms_, offset_min_);
+}
 
 }  // namespace wobble

@@ -20,7 +20,7 @@ void FrameLoop::Step(double real_dt_sec) {
 TimerId FrameLoop::Delay(double delay_sec, std::function<void()> fn, TimeKind kind) {
     const TimerId id = next_id_++;
     timers_.push_back(Timer{id, Now(kind) + std::max(0.0, delay_sec), 0.0, kind,
-                           std::make_shared<std::function<void()>>(std::move(fn))});
+                            std::make_shared<std::function<void()>>(std::move(fn))});
     return id;
 }
 
@@ -30,7 +30,7 @@ TimerId FrameLoop::Repeat(double first_delay_sec, double interval_sec, std::func
     // A zero interval would spin forever inside one frame.
     const double interval = std::max(interval_sec, 1e-3);
     timers_.push_back(Timer{id, Now(kind) + std::max(0.0, first_delay_sec), interval, kind,
-                           std::make_shared<std::function<void()>>(std::move(fn))});
+                            std::make_shared<std::function<void()>>(std::move(fn))});
     return id;
 }
 

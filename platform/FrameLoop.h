@@ -32,7 +32,8 @@ public:
 
     // Runs fn once after delay_sec. A zero delay runs in the next timer pass.
     TimerId Delay(double delay_sec, std::function<void()> fn, TimeKind kind = TimeKind::Scaled);
-    // Runs fn after first_delay_sec and then every interval_sec; a long frame runs it once per interval missed.
+    // Runs fn after first_delay_sec and then every interval_sec; a long frame runs it once per interval
+    // missed.
     TimerId Repeat(double first_delay_sec, double interval_sec, std::function<void()> fn,
                    TimeKind kind = TimeKind::Scaled);
     void Cancel(TimerId id);

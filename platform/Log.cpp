@@ -12,9 +12,12 @@ bool g_quiet = false;
 
 const char* Name(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warn: return "warn";
-        case LogLevel::Error: return "error";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warn:
+            return "warn";
+        case LogLevel::Error:
+            return "error";
     }
     return "?";
 }
@@ -32,7 +35,9 @@ void Close() {
     g_file = nullptr;
 }
 
-void SetQuiet(bool quiet) { g_quiet = quiet; }
+void SetQuiet(bool quiet) {
+    g_quiet = quiet;
+}
 
 void Write(LogLevel level, std::string_view area, std::string_view message) {
     using namespace std::chrono;

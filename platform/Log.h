@@ -14,9 +14,15 @@ void Close();
 // Keeps stderr quiet (tests that provoke errors on purpose).
 void SetQuiet(bool quiet);
 void Write(LogLevel level, std::string_view area, std::string_view message);
-inline void Info(std::string_view area, std::string_view message) { Write(LogLevel::Info, area, message); }
-inline void Warn(std::string_view area, std::string_view message) { Write(LogLevel::Warn, area, message); }
-inline void Error(std::string_view area, std::string_view message) { Write(LogLevel::Error, area, message); }
+inline void Info(std::string_view area, std::string_view message) {
+    Write(LogLevel::Info, area, message);
+}
+inline void Warn(std::string_view area, std::string_view message) {
+    Write(LogLevel::Warn, area, message);
+}
+inline void Error(std::string_view area, std::string_view message) {
+    Write(LogLevel::Error, area, message);
+}
 }  // namespace Log
 
 }  // namespace wobble

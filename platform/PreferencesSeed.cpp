@@ -20,7 +20,8 @@ bool ApplyPreferencesSeed(const std::string& json_text, PreferencesStore& store,
         } else if (value.is_number_integer()) {
             const auto v = value.get<long long>();
             if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max() ||
-                (value.is_number_unsigned() && value.get<unsigned long long>() > std::numeric_limits<int>::max())) {
+                (value.is_number_unsigned() &&
+                 value.get<unsigned long long>() > std::numeric_limits<int>::max())) {
                 skipped += (skipped.empty() ? "" : ", ") + key + " (integer out of range)";
                 continue;
             }

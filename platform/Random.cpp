@@ -7,7 +7,9 @@ std::mt19937& Engine() {
     return engine;
 }
 
-void Seed(std::uint32_t seed) { Engine().seed(seed); }
+void Seed(std::uint32_t seed) {
+    Engine().seed(seed);
+}
 
 int Range(int min_inclusive, int max_inclusive) {
     if (max_inclusive < min_inclusive) return min_inclusive;

@@ -24,7 +24,7 @@ struct SdlAudioDevice::State {
 namespace {
 
 class SdlPlayer : public AudioPlayer {
-  public:
+public:
     SdlPlayer(std::shared_ptr<SdlAudioDevice::State> state, Mix_Chunk* chunk)
         : state_(std::move(state)), chunk_(chunk) {}
     ~SdlPlayer() override { Stop(); }
@@ -62,7 +62,7 @@ class SdlPlayer : public AudioPlayer {
         return std::any_of(shots_.begin(), shots_.end(), [&](const Instance& i) { return Alive(i); });
     }
 
-  private:
+private:
     struct Instance {
         int channel = -1;
         std::uint64_t token = 0;

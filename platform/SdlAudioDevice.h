@@ -8,7 +8,7 @@
 namespace wobble {
 
 class SdlAudioDevice : public AudioDevice {
-  public:
+public:
     // Opens the output (through the named SDL audio driver, e.g. "dummy", when one is given). When it
     // cannot be opened the reason is logged once and the device stays silent: nothing loads.
     explicit SdlAudioDevice(const std::string& driver = "");
@@ -28,7 +28,7 @@ class SdlAudioDevice : public AudioDevice {
     // Shared with the players, so a player outliving the device falls silent instead of crashing.
     struct State;
 
-  private:
+private:
     std::shared_ptr<State> state_;
 };
 

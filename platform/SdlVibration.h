@@ -7,7 +7,7 @@
 namespace wobble {
 
 class SdlVibration : public Vibration {
-  public:
+public:
     // Starts SDL's haptic and controller support; nothing vibrates when neither is there.
     SdlVibration();
     ~SdlVibration() override;
@@ -18,7 +18,7 @@ class SdlVibration : public Vibration {
     bool Available() override;
     void Vibrate(int duration_ms, int amplitude) override;
 
-  private:
+private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

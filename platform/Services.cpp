@@ -72,21 +72,37 @@ ServiceSet& Current() {
 
 }  // namespace
 
-void Services::Install(const ServiceSet& set) { Current() = set; }
+void Services::Install(const ServiceSet& set) {
+    Current() = set;
+}
 
-PreferencesStore& Services::Prefs() { return Current().prefs ? *Current().prefs : Fallback().prefs; }
-FrameLoop& Services::Loop() { return Current().loop ? *Current().loop : Fallback().loop; }
-DeviceClock& Services::Clock() { return Current().clock ? *Current().clock : Fallback().clock; }
-HttpClient& Services::Http() { return Current().http ? *Current().http : Fallback().http; }
+PreferencesStore& Services::Prefs() {
+    return Current().prefs ? *Current().prefs : Fallback().prefs;
+}
+FrameLoop& Services::Loop() {
+    return Current().loop ? *Current().loop : Fallback().loop;
+}
+DeviceClock& Services::Clock() {
+    return Current().clock ? *Current().clock : Fallback().clock;
+}
+HttpClient& Services::Http() {
+    return Current().http ? *Current().http : Fallback().http;
+}
 AnalyticsService& Services::Analytics() {
     return Current().analytics ? *Current().analytics : Fallback().analytics;
 }
-AudioDevice& Services::Audio() { return Current().audio ? *Current().audio : Fallback().audio; }
+AudioDevice& Services::Audio() {
+    return Current().audio ? *Current().audio : Fallback().audio;
+}
 AdNetwork& Services::Ads() {
     static OfflineAdNetwork offline;  // a phone without a network
     return Current().ads ? *Current().ads : offline;
 }
-Vibration& Services::Vibrate() { return Current().vibration ? *Current().vibration : Fallback().vibration; }
-const AppSettings& Services::Settings() { return Current().settings; }
+Vibration& Services::Vibrate() {
+    return Current().vibration ? *Current().vibration : Fallback().vibration;
+}
+const AppSettings& Services::Settings() {
+    return Current().settings;
+}
 
 }  // namespace wobble

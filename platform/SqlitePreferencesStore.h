@@ -19,7 +19,7 @@ namespace wobble {
 // Every set is one autocommitted UPSERT into the WAL before it returns. Reads come from a map loaded at
 // open and never touch the file. Use it from one thread.
 class SqlitePreferencesStore : public PreferencesStore {
-  public:
+public:
     using Value = std::variant<int, float, std::string>;
 
     // The name of the database file inside the data folder.
@@ -72,7 +72,7 @@ class SqlitePreferencesStore : public PreferencesStore {
     // The full path of the database file.
     const std::string& FilePath() const { return path_; }
 
-  private:
+private:
     struct DbCloser {
         void operator()(sqlite3* db) const;
     };

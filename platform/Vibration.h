@@ -3,7 +3,7 @@
 namespace wobble {
 
 class Vibration {
-  public:
+public:
     virtual ~Vibration() = default;
     // Whether anything can vibrate right now; asking may look for a newly attached device.
     virtual bool Available() = 0;

@@ -12,7 +12,7 @@ namespace wobble {
 class ClipPlayer;
 
 class AnimationEventHandler : public Component {
-  public:
+public:
     // A label started playing (noticed in the frame it starts, or the next one when it was started from
     // inside the frame's animation pass).
     Event<const std::string&> OnStart;
@@ -38,7 +38,7 @@ class AnimationEventHandler : public Component {
     void Update(float dt_sec) override;
     bool WantsUpdate() const override { return true; }
 
-  private:
+private:
     void Relay(const std::string& name, const std::string& arg);
     void CheckStart();
 

@@ -10,7 +10,7 @@ namespace wobble {
 class ClipPlayer;
 
 class AnimatorAutoPlay : public Component {
-  public:
+public:
     // The label to play; empty plays nothing (hiding then rests on the clip's first frame).
     std::string state;
 
@@ -19,7 +19,7 @@ class AnimatorAutoPlay : public Component {
     // Rests the animation on the state's first frame (the clip's first without a state).
     void OnDisable() override;
 
-  private:
+private:
     ClipPlayer* Player() const;
 };
 

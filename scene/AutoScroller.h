@@ -14,7 +14,7 @@ class ScrollView;
 // scroll view so it still scrolls. Put it before the ScrollView on the same node: the first pointer
 // handler of a node gets the events.
 class ScrollRectHandler : public Component, public PointerHandler {
-  public:
+public:
     // A press on the view, or a drag of the view that started on something inside it.
     Event<> OnPointerDownEvent;
     // The end of that press or drag.
@@ -34,7 +34,7 @@ class ScrollRectHandler : public Component, public PointerHandler {
     // A finger still down when the view is hidden counts as lifted.
     void OnDisable() override;
 
-  private:
+private:
     ScrollView* View() const;
     void Down();
     void Up();
@@ -43,7 +43,7 @@ class ScrollRectHandler : public Component, public PointerHandler {
 };
 
 class AutoScroller : public Component {
-  public:
+public:
     static constexpr double kResumeSec = 1.0;
     // How fast the room catches up, per second, with the distance beyond the allowed band.
     static constexpr float kFollowRate = 10;
@@ -69,7 +69,7 @@ class AutoScroller : public Component {
     void Update(float dt_sec) override;
     bool WantsUpdate() const override { return true; }
 
-  private:
+private:
     void CancelResume();
     void OnPointerDown();
     void OnPointerUp();

@@ -72,7 +72,9 @@ void BallObject::Update(float dt_sec) {
 
 // ---- game ----
 
-Node* BallGame::Area() const { return node()->Find("scrollview/area"); }
+Node* BallGame::Area() const {
+    return node()->Find("scrollview/area");
+}
 
 BallObject* BallGame::Ball() const {
     Node* a = Area();
@@ -117,20 +119,23 @@ void BallGame::StartGame() {
         ball->gravity = ball->dx = ball->dy = 0;
         if (auto* p = pet->GetComponent<Pet>()) p->SetTarget(pet->position.x + 1);
     }
-    start_timer_ = NodeTimers::After(handle(), 1.0, [h = handle()] {
-        Node* n = h.Get();
-        auto* g = n ? n->GetComponent<BallGame>() : nullptr;
-        if (!g || !g->running) return;
-        g->isClickEnable = true;
-        if (BallObject* b = g->Ball()) {
-            b->gravity = -0.5f;
-            if (Node* rect = g->Area()->Find("rect")) {
-                const Vec2 min = rect->position + rect->RectMin();
-                b->InitRect(min.x, min.y, rect->size.x, rect->size.y);
+    start_timer_ = NodeTimers::After(
+        handle(), 1.0,
+        [h = handle()] {
+            Node* n = h.Get();
+            auto* g = n ? n->GetComponent<BallGame>() : nullptr;
+            if (!g || !g->running) return;
+            g->isClickEnable = true;
+            if (BallObject* b = g->Ball()) {
+                b->gravity = -0.5f;
+                if (Node* rect = g->Area()->Find("rect")) {
+                    const Vec2 min = rect->position + rect->RectMin();
+                    b->InitRect(min.x, min.y, rect->size.x, rect->size.y);
+                }
             }
-        }
-        g->BallTose();
-    }, TimeKind::Unscaled);
+            g->BallTose();
+        },
+        TimeKind::Unscaled);
 }
 
 void BallGame::Update(float) {
@@ -166,7 +171,8 @@ void BallGame::BallBonus() {
                                                        UpgradeManager::GetLevel(UpgradeManager::kSuperBall));
         amount = (amount + amount * s / 100) * 2;
     }
-    if (SceneGame::show_gold_effect) SceneGame::show_gold_effect({last_pointer_.x, last_pointer_.y + 100}, amount);
+    if (SceneGame::show_gold_effect)
+        SceneGame::show_gold_effect({last_pointer_.x, last_pointer_.y + 100}, amount);
     GoldManager& wallet = GoldManager::GetInstance();
     wallet.SetGold(wallet.Gold() + amount);
     links::AchievementAdd(AchievementMetric::GoldEarned, amount);
@@ -200,8 +206,8 @@ void BallGame::OnBallBound(const std::string& type) {
     }
     if (type != "bound_bottom") return;
     // During the first lesson the ball waits on the floor for the next tap.
-    if (UpgradeManager::GetLevel(UpgradeManager::kBall1) > 0 && UpgradeManager::GetLevel(UpgradeManager::kSec1) == 0 &&
-        !UpgradeManager::UpgradeAble()) {
+    if (UpgradeManager::GetLevel(UpgradeManager::kBall1) > 0 &&
+        UpgradeManager::GetLevel(UpgradeManager::kSec1) == 0 && !UpgradeManager::UpgradeAble()) {
         if (BallObject* ball = Ball()) ball->pause_ = true;
         return;
     }
@@ -295,9 +301,11 @@ void DoorObject::SetClickEnabled(bool on) {
 
 void RegisterBallGame() {
     Templates::RegisterComponent("BallGame", [](Node& n, TemplateFields&) { n.AddComponent<BallGame>(); });
-    Templates::RegisterComponent("BallObject", [](Node& n, TemplateFields&) { n.AddComponent<BallObject>(); });
+    Templates::RegisterComponent("BallObject",
+                                 [](Node& n, TemplateFields&) { n.AddComponent<BallObject>(); });
     Templates::RegisterComponent("PopBall", [](Node& n, TemplateFields&) { n.AddComponent<PopBall>(); });
-    Templates::RegisterComponent("DoorObject", [](Node& n, TemplateFields&) { n.AddComponent<DoorObject>(); });
+    Templates::RegisterComponent("DoorObject",
+                                 [](Node& n, TemplateFields&) { n.AddComponent<DoorObject>(); });
 }
 
 }  // namespace wobble

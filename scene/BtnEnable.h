@@ -7,7 +7,7 @@
 namespace wobble {
 
 class BtnEnable : public Component {
-  public:
+public:
     // Raised with this button's node for a click while enabled.
     Event<Node*> OnClick;
 
@@ -20,7 +20,7 @@ class BtnEnable : public Component {
     void OnEnable() override;
     void OnDisable() override;
 
-  private:
+private:
     void ShowState();
 
     bool isEnable = true;

@@ -6,20 +6,32 @@ namespace wobble {
 
 int CustomData::Get(CustomType type) const {
     switch (type) {
-        case CustomType::Head: return head;
-        case CustomType::Eye: return eye;
-        case CustomType::Body: return body;
-        case CustomType::Etc: return etc;
+        case CustomType::Head:
+            return head;
+        case CustomType::Eye:
+            return eye;
+        case CustomType::Body:
+            return body;
+        case CustomType::Etc:
+            return etc;
     }
     return 0;
 }
 
 void CustomData::Set(CustomType type, int value) {
     switch (type) {
-        case CustomType::Head: head = value; break;
-        case CustomType::Eye: eye = value; break;
-        case CustomType::Body: body = value; break;
-        case CustomType::Etc: etc = value; break;
+        case CustomType::Head:
+            head = value;
+            break;
+        case CustomType::Eye:
+            eye = value;
+            break;
+        case CustomType::Body:
+            body = value;
+            break;
+        case CustomType::Etc:
+            etc = value;
+            break;
     }
     OnChange.Invoke();
 }

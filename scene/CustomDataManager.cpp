@@ -24,7 +24,9 @@ CustomDataManager& CustomDataManager::GetInstance() {
     return *i;
 }
 
-void CustomDataManager::DestroyInstance() { Instance().reset(); }
+void CustomDataManager::DestroyInstance() {
+    Instance().reset();
+}
 
 CustomDataManager::CustomDataManager() {
     on_change_ = customData.OnChange.Add([this] {
@@ -32,9 +34,13 @@ CustomDataManager::CustomDataManager() {
     });
 }
 
-Event<>& CustomDataManager::OnReset() { return Links().on_full_reset; }
+Event<>& CustomDataManager::OnReset() {
+    return Links().on_full_reset;
+}
 
-std::string CustomDataManager::PetName() const { return Services::Prefs().GetString("petName", ""); }
+std::string CustomDataManager::PetName() const {
+    return Services::Prefs().GetString("petName", "");
+}
 
 void CustomDataManager::SetPetName(const std::string& name) {
     if (name.empty() || name == PetName()) return;
@@ -44,13 +50,15 @@ void CustomDataManager::SetPetName(const std::string& name) {
 void CustomDataManager::LoadCustom() {
     lockSave = true;
     PreferencesStore& prefs = Services::Prefs();
-    for (int i = 0; i < 4; ++i) customData.Set(static_cast<CustomData::CustomType>(i), prefs.GetInt(kKeys[i], 0));
+    for (int i = 0; i < 4; ++i)
+        customData.Set(static_cast<CustomData::CustomType>(i), prefs.GetInt(kKeys[i], 0));
     lockSave = false;
 }
 
 void CustomDataManager::SaveCustom() {
     PreferencesStore& prefs = Services::Prefs();
-    for (int i = 0; i < 4; ++i) prefs.SetInt(kKeys[i], customData.Get(static_cast<CustomData::CustomType>(i)));
+    for (int i = 0; i < 4; ++i)
+        prefs.SetInt(kKeys[i], customData.Get(static_cast<CustomData::CustomType>(i)));
     prefs.Flush();
 }
 

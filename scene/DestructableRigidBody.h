@@ -11,7 +11,7 @@ namespace wobble {
 class RigidBody;
 
 class DestructableRigidBody : public Component {
-  public:
+public:
     // Hit points; the object goes once they reach 0.
     float damage = 5;
     // A random impulse when shown, x and y each uniform in their range (N·s).
@@ -41,7 +41,7 @@ class DestructableRigidBody : public Component {
     void OnEnable() override;
     void OnDisable() override;
 
-  private:
+private:
     void OnCollision();
 
     int bounces_left_ = 0;

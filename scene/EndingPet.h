@@ -12,7 +12,7 @@ class MovieClipObject;
 class AnimationEventHandler;
 
 class EndingPet : public Component {
-  public:
+public:
     // The label to play after `finished` ends, drawn from the game's random numbers with equal chance
     // between the two choices; "" for a label it does not react to.
     static std::string NextState(const std::string& finished);
@@ -23,7 +23,7 @@ class EndingPet : public Component {
     void OnEnable() override;
     void OnDisable() override;
 
-  private:
+private:
     void OnFinish(const std::string& state);
 
     ScopedConnection on_finish_;

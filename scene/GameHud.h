@@ -17,7 +17,7 @@ class Text;
 class Image;
 
 class GameHud : public Component, public GoldHud, public ProductionHud {
-  public:
+public:
     // Where the gold text is parked while the escape hides the display.
     static constexpr float kParkedGoldX = 9999;
 
@@ -78,7 +78,7 @@ class GameHud : public Component, public GoldHud, public ProductionHud {
     void OnDisable() override;
     void OnDestroy() override;
 
-  private:
+private:
     Node* Find(const char* path) const;
     Text* TextAt(const char* path) const;
     static void Show(Node* n, bool visible);

@@ -12,7 +12,7 @@ namespace wobble {
 class ClipPlayer;
 
 class MovieClipObject : public Component, public CanPile {
-  public:
+public:
     // Normalised time of the middle of a frame in a label of label_frames frames: frames outside
     // 1..label_frames are held at the ends; a label of fewer than 2 frames always reads 0.5.
     static float FrameTime(int frame, int label_frames);
@@ -35,7 +35,7 @@ class MovieClipObject : public Component, public CanPile {
     void SetVisible(bool visible) override;
     void ShowFrameStopped(int frame) override { GoToAndStop(frame, "default"); }
 
-  private:
+private:
     void Request(int frame, const std::string& label, bool stop);
     void Apply(int frame, const std::string& label, bool stop);
 

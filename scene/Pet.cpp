@@ -20,17 +20,28 @@ Event<> WashObject::OnWashingComplete;
 
 const char* PetStateLabel(PetState s) {
     switch (s) {
-        case PetState::STAY: return "stay";
-        case PetState::WALK: return "walk";
-        case PetState::HAPPY: return "happy";
-        case PetState::NEED: return "need";
-        case PetState::SAD: return "sad";
-        case PetState::FOOD: return "food";
-        case PetState::WASHING: return "washing";
-        case PetState::JUMP: return "jump";
-        case PetState::AGG: return "agg";
-        case PetState::HIT: return "hit";
-        case PetState::NONE: break;
+        case PetState::STAY:
+            return "stay";
+        case PetState::WALK:
+            return "walk";
+        case PetState::HAPPY:
+            return "happy";
+        case PetState::NEED:
+            return "need";
+        case PetState::SAD:
+            return "sad";
+        case PetState::FOOD:
+            return "food";
+        case PetState::WASHING:
+            return "washing";
+        case PetState::JUMP:
+            return "jump";
+        case PetState::AGG:
+            return "agg";
+        case PetState::HIT:
+            return "hit";
+        case PetState::NONE:
+            break;
     }
     return "";
 }
@@ -85,17 +96,23 @@ void Pet::SetState(PetState v) {
     StopCoroutine();
     const float x = node()->position.x;
     switch (v) {
-        case PetState::WALK: break;
+        case PetState::WALK:
+            break;
         case PetState::HAPPY:
             SoundManager::GetInstance().PlaySFX("sound_chick", 2.0f, false, true, HapticManager::Level::None);
             target = x;
             break;
         case PetState::JUMP:
-            SoundManager::GetInstance().PlaySFX("sound_chick", 2.0f, false, true, HapticManager::Level::Small);
+            SoundManager::GetInstance().PlaySFX("sound_chick", 2.0f, false, true,
+                                                HapticManager::Level::Small);
             target = x;
             break;
-        case PetState::WASHING: Flee(); break;
-        default: target = x; break;
+        case PetState::WASHING:
+            Flee();
+            break;
+        default:
+            target = x;
+            break;
     }
 }
 
@@ -115,7 +132,9 @@ void Pet::SetTarget(float x) {
     n.scale.x = (target < n.position.x ? -1.0f : 1.0f) * std::fabs(n.scale.x);
 }
 
-void Pet::RandomTarget() { SetTarget(Random::Range(-district, district)); }
+void Pet::RandomTarget() {
+    SetTarget(Random::Range(-district, district));
+}
 
 void Pet::WalkTo(float x, std::function<void()> arrived) {
     StopCoroutine();
@@ -227,7 +246,8 @@ void WashObject::Update(float dt_sec) {
     const float kx = std::min(dt_sec * 60.0f * 0.2f, 1.0f), ky = std::min(dt_sec * 60.0f * 0.1f, 1.0f);
     n.position.x += kx * (pet->position.x - n.position.x);
     n.position.y += ky * (pet->position.y + 200 - n.position.y);
-    if (std::fabs((n.position.x - 15) - pet->position.x) < 60) OnWashing.Invoke((n.position.x - 15) < pet->position.x);
+    if (std::fabs((n.position.x - 15) - pet->position.x) < 60)
+        OnWashing.Invoke((n.position.x - 15) < pet->position.x);
 }
 
 void RegisterPetComponents() {
@@ -235,7 +255,8 @@ void RegisterPetComponents() {
         auto* pet = n.AddComponent<Pet>();
         pet->district = f.Float("district", 350);
     });
-    Templates::RegisterComponent("WashObject", [](Node& n, TemplateFields&) { n.AddComponent<WashObject>(); });
+    Templates::RegisterComponent("WashObject",
+                                 [](Node& n, TemplateFields&) { n.AddComponent<WashObject>(); });
 }
 
 }  // namespace wobble

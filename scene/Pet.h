@@ -13,7 +13,19 @@ namespace wobble {
 
 class ClipPlayer;
 
-enum class PetState { NONE = 0, STAY = 1, WALK = 2, HAPPY = 3, NEED = 4, SAD = 5, FOOD = 6, WASHING = 7, JUMP = 8, AGG = 9, HIT = 10 };
+enum class PetState {
+    NONE = 0,
+    STAY = 1,
+    WALK = 2,
+    HAPPY = 3,
+    NEED = 4,
+    SAD = 5,
+    FOOD = 6,
+    WASHING = 7,
+    JUMP = 8,
+    AGG = 9,
+    HIT = 10
+};
 
 // The animation label of a state: its lower-case name.
 const char* PetStateLabel(PetState state);

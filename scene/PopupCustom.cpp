@@ -3,12 +3,12 @@
 #include "platform/Services.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 #include "scene/CustomDataManager.h"
 #include "scene/ViewPetCustom.h"
-#include "platform/ui/Image.h"
 #include "services/FirebaseAnalyticsManager.h"
 #include "services/LocalizingManager.h"
 #include "shell/PopupManager.h"
@@ -25,7 +25,9 @@ void Bind(std::vector<ScopedConnection>& out, Node* n, std::function<void()> fn)
 }
 }  // namespace
 
-PopupCustom* PopupCustom::Create() { return PopupManager::GetInstance().Open<PopupCustom>("PopupCustom"); }
+PopupCustom* PopupCustom::Create() {
+    return PopupManager::GetInstance().Open<PopupCustom>("PopupCustom");
+}
 
 int PopupCustom::ActiveIndex(Node* group) {
     if (!group) return -1;
@@ -68,7 +70,7 @@ void PopupCustom::OnEnableChild() {
         }
     });
     for (auto [path, key] : {std::pair<const char*, const char*>{"go/btn_random/tf_label", "create_random"},
-                              std::pair<const char*, const char*>{"go/btn_close/tf_label", "common_ok"}}) {
+                             std::pair<const char*, const char*>{"go/btn_close/tf_label", "common_ok"}}) {
         Node* n = root.Find(path);
         if (auto* t = n ? n->GetComponent<Text>() : nullptr) t->text = LocalizingManager::GetStr(key);
     }
@@ -87,15 +89,19 @@ void PopupCustom::OnEnableChild() {
             connections_.emplace_back(t->onValueChanged.Add([h, tabs](bool on) {
                 auto* self = Resolve<PopupCustom>(h);
                 if (!self || !on) return;
-                if (tabs) self->SelectItemForTab();
-                else self->OnItemOn();
+                if (tabs)
+                    self->SelectItemForTab();
+                else
+                    self->OnItemOn();
             }));
         }
     }
     SelectItemForTab();
 }
 
-void PopupCustom::OnDisableChild() { connections_.clear(); }
+void PopupCustom::OnDisableChild() {
+    connections_.clear();
+}
 
 void PopupCustom::SelectItemForTab() {
     const int tab = ActiveIndex(node()->Find("go/tabs"));
@@ -107,7 +113,8 @@ void PopupCustom::SelectItemForTab() {
         if (Node* icon = items->Child(i)->Find("img_icon"))
             if (auto* img = icon->GetComponent<Image>())
                 img->sprite = "art/pet/icons/" + prefix + "_" + std::to_string(i + 1) + ".svg";
-    const int value = CustomDataManager::GetInstance().customData.Get(static_cast<CustomData::CustomType>(tab));
+    const int value =
+        CustomDataManager::GetInstance().customData.Get(static_cast<CustomData::CustomType>(tab));
     if (value < static_cast<int>(items->ChildCount()))
         if (auto* t = items->Child(static_cast<std::size_t>(value))->GetComponent<Toggle>()) t->SetIsOn(true);
 }
@@ -152,7 +159,9 @@ void PopupName::OnEnableChild() {
     });
 }
 
-void PopupName::OnDisableChild() { connections_.clear(); }
+void PopupName::OnDisableChild() {
+    connections_.clear();
+}
 
 void PopupName::Confirm() {
     Node* field = node()->Find("tf_name");

@@ -12,7 +12,7 @@ namespace wobble {
 class RigidBody;
 
 class RigidbodyDrag : public Component {
-  public:
+public:
     // Longest the rope (or, for the spring, its rest length) between grabbed point and finger.
     float joint_max_distance_m = 1;
     // Width of the line in canvas units (0.02 m).
@@ -37,11 +37,11 @@ class RigidbodyDrag : public Component {
     void Update(float dt_sec) override;
     bool WantsUpdate() const override { return true; }
 
-  protected:
+protected:
     // The joint a grab makes: a rope of joint_max_distance_m.
     virtual DragJointSettings Settings() const;
 
-  private:
+private:
     void DrawLine(Vec2 from_world, Vec2 to_world);
 
     std::unique_ptr<DragJoint> joint_;
@@ -50,12 +50,12 @@ class RigidbodyDrag : public Component {
 };
 
 class RigidbodyDragSpring : public RigidbodyDrag {
-  public:
+public:
     // How stiff the spring is: its oscillation rate and how fast that dies down (1 = no overshoot).
     float spring_frequency_hz = 1;
     float spring_damping_ratio = 0.7f;
 
-  protected:
+protected:
     // A spring of rest length joint_max_distance_m.
     DragJointSettings Settings() const override;
 };

@@ -12,6 +12,7 @@
 #include "economy/UpgradeManager.h"
 #include "platform/Random.h"
 #include "platform/Services.h"
+#include "platform/anim/ClipPlayer.h"
 #include "platform/scene/Input.h"
 #include "platform/scene/Template.h"
 #include "platform/scene/World.h"
@@ -28,7 +29,6 @@
 #include "scene/PopupCustom.h"
 #include "scene/UIBar.h"
 #include "scene/ViewPetCustom.h"
-#include "platform/anim/ClipPlayer.h"
 #include "services/FirebaseAnalyticsManager.h"
 #include "services/HapticManager.h"
 #include "services/LocalizingManager.h"
@@ -54,7 +54,9 @@ void Show(Node* n, bool visible) {
 }
 }  // namespace
 
-SceneGame* SceneGame::GetInstance() { return Current(); }
+SceneGame* SceneGame::GetInstance() {
+    return Current();
+}
 
 Pet* SceneGame::ThePet() const {
     Node* n = Find("scrollview/area/pet");
@@ -272,7 +274,9 @@ void SceneGame::UpdateHungerClean(float hunger_value, float clean_value) {
     UpdatePremium();
 }
 
-void SceneGame::GameUp() { UpdateHungerClean(std::max(hunger - 2, 0.0f), std::max(clean - 2, 0.0f)); }
+void SceneGame::GameUp() {
+    UpdateHungerClean(std::max(hunger - 2, 0.0f), std::max(clean - 2, 0.0f));
+}
 
 void SceneGame::OnMotionFinish(int state) {
     if (static_cast<PetState>(state) != PetState::FOOD) return;
@@ -502,7 +506,8 @@ void SceneGame::GoTo(QuestDest dest) {
         case QuestDest::Attend:
             if (state_game != GameState::NONE) return;
             break;
-        default: break;
+        default:
+            break;
     }
     // The guide hand and the target screens arrive with the tutorial and the shop.
 }

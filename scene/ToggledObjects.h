@@ -10,7 +10,7 @@
 namespace wobble {
 
 class ToggledObjects : public Component {
-  public:
+public:
     // Paths from this node: "a/b" below it, "../x" a sibling, "../../y" higher up. Missing ones are skipped.
     std::vector<std::string> on_paths;
     std::vector<std::string> off_paths;
@@ -27,7 +27,7 @@ class ToggledObjects : public Component {
     void OnEnable() override;
     void OnDisable() override;
 
-  private:
+private:
     ScopedConnection changed_;
 };
 

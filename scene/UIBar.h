@@ -7,7 +7,7 @@
 namespace wobble {
 
 class UIBar : public Component {
-  public:
+public:
     static constexpr float kAnimSec = 1.0f;
 
     // The value of a full bar.
@@ -31,7 +31,7 @@ class UIBar : public Component {
     // Stops a running glide.
     void OnDestroy() override;
 
-  private:
+private:
     void ApplyHeight();
 
     TweenHandle tween_;

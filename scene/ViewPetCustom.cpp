@@ -8,10 +8,14 @@ namespace wobble {
 
 const char* ViewPetCustomPart::Prefix(CustomData::CustomType type) {
     switch (type) {
-        case CustomData::CustomType::Head: return "head";
-        case CustomData::CustomType::Eye: return "eye";
-        case CustomData::CustomType::Body: return "body";
-        case CustomData::CustomType::Etc: return "etc";
+        case CustomData::CustomType::Head:
+            return "head";
+        case CustomData::CustomType::Eye:
+            return "eye";
+        case CustomData::CustomType::Body:
+            return "body";
+        case CustomData::CustomType::Etc:
+            return "etc";
     }
     return "";
 }
@@ -32,14 +36,17 @@ void ViewPetCustomPart::OnEnable() {
     UpdateCustom();
 }
 
-void ViewPetCustomPart::OnDisable() { on_change_.Disconnect(); }
+void ViewPetCustomPart::OnDisable() {
+    on_change_.Disconnect();
+}
 
 void ViewPetCustomPart::UpdateCustom() {
     const int value = CustomDataManager::GetInstance().customData.Get(type);
     const std::string prefix = Prefix(type);
     Node& n = *node();
     for (std::size_t i = 0; i <= n.ChildCount(); ++i)
-        if (Node* child = n.Find(prefix + std::to_string(i + 1))) child->SetActive(static_cast<int>(i) == value);
+        if (Node* child = n.Find(prefix + std::to_string(i + 1)))
+            child->SetActive(static_cast<int>(i) == value);
 }
 
 void ViewPetName::OnEnable() {
@@ -50,13 +57,18 @@ void RegisterPetViews() {
     Templates::RegisterComponent("ViewPetCustomPart", [](Node& n, TemplateFields& f) {
         const std::string part = f.String("part", "head");
         CustomData::CustomType type = CustomData::CustomType::Head;
-        if (part == "eye") type = CustomData::CustomType::Eye;
-        else if (part == "body") type = CustomData::CustomType::Body;
-        else if (part == "etc") type = CustomData::CustomType::Etc;
-        else if (part != "head") f.Error("\"part\" must be head, eye, body or etc");
+        if (part == "eye")
+            type = CustomData::CustomType::Eye;
+        else if (part == "body")
+            type = CustomData::CustomType::Body;
+        else if (part == "etc")
+            type = CustomData::CustomType::Etc;
+        else if (part != "head")
+            f.Error("\"part\" must be head, eye, body or etc");
         n.AddComponent<ViewPetCustomPart>()->type = type;
     });
-    Templates::RegisterComponent("ViewPetName", [](Node& n, TemplateFields&) { n.AddComponent<ViewPetName>(); });
+    Templates::RegisterComponent("ViewPetName",
+                                 [](Node& n, TemplateFields&) { n.AddComponent<ViewPetName>(); });
 }
 
 }  // namespace wobble

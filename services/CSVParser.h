@@ -13,7 +13,7 @@ using CsvRow = std::vector<std::string>;
 std::optional<std::string> ReadTextFile(const std::string& path);
 
 class CSVParser {
-  public:
+public:
     // Splits text into rows of unquoted fields. "_x000D_" is dropped first; line breaks and commas split
     // only where the rest of the text (of the line, for commas) holds an even number of quotes. Lines
     // with fewer than two fields or an empty first field are skipped, except the first line with two

@@ -23,7 +23,8 @@ void FirebaseManager::InitializeFirebase(std::function<void()> done) {
         if (completed) {
             isInitialized = true;
         } else {
-            wobble::Log::Warn("analytics", "service preparation failed; events are dropped until it succeeds");
+            wobble::Log::Warn("analytics",
+                              "service preparation failed; events are dropped until it succeeds");
         }
         auto callbacks = std::move(waiting);
         waiting.clear();
@@ -63,6 +64,8 @@ void FirebaseAnalyticsManager::Once(int index, const std::string& event_name) {
     Services::Analytics().LogEvent("once-" + event_name);
 }
 
-bool FirebaseAnalyticsManager::IsFirebaseInitialized() { return FirebaseManager::GetInstance().IsInitialized(); }
+bool FirebaseAnalyticsManager::IsFirebaseInitialized() {
+    return FirebaseManager::GetInstance().IsInitialized();
+}
 
 }  // namespace wobble

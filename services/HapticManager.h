@@ -6,7 +6,7 @@
 namespace wobble {
 
 class HapticManager {
-  public:
+public:
     enum class Level { None = -1, Small = 0, Medium = 1, Large = 2 };
 
     // Seconds a vibration of each level keeps weaker or equal ones away.
@@ -37,7 +37,7 @@ class HapticManager {
     // Forgets the timing of earlier vibrations, as at start-up.
     static void Reset();
 
-  private:
+private:
     static void Output(Level level);
 };
 

@@ -30,7 +30,7 @@ inline std::string FormatArg(double value) {
 }  // namespace detail
 
 class LocalizingManager {
-  public:
+public:
     static constexpr std::string_view kDefaultLanguageCode = "en";
 
     // Loads the table and picks the language once; true when loaded. A failure is logged once and
@@ -72,7 +72,7 @@ class LocalizingManager {
     // Raised after SetLanguage changed the current code.
     static Event<> OnLanguageChanged;
 
-  private:
+private:
     static void EnsureLanguage();
     static bool Load();
 

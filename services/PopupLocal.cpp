@@ -13,15 +13,19 @@
 namespace wobble {
 
 const PopupLocal::Choice PopupLocal::kChoices[12] = {
-    {"btn_en", "en"}, {"btn_es", "es"}, {"btn_pt", "pt"}, {"btn_ko", "ko"}, {"btn_ja", "ja"}, {"btn_cn", "zh-cn"},
-    {"btn_fr", "fr"}, {"btn_ru", "ru"}, {"btn_th", "th"}, {"btn_pl", "pl"}, {"btn_id", "id"}, {"btn_gr", "gr"},
+    {"btn_en", "en"}, {"btn_es", "es"},    {"btn_pt", "pt"}, {"btn_ko", "ko"},
+    {"btn_ja", "ja"}, {"btn_cn", "zh-cn"}, {"btn_fr", "fr"}, {"btn_ru", "ru"},
+    {"btn_th", "th"}, {"btn_pl", "pl"},    {"btn_id", "id"}, {"btn_gr", "gr"},
 };
 
-PopupLocal* PopupLocal::Create() { return PopupManager::GetInstance().Open<PopupLocal>("PopupLocal"); }
+PopupLocal* PopupLocal::Create() {
+    return PopupManager::GetInstance().Open<PopupLocal>("PopupLocal");
+}
 
 void PopupLocal::Register() {
     PopupManager::RegisterPopup<PopupLocal>("PopupLocal");
-    Templates::RegisterComponent("LocalizingObject", [](Node& n, TemplateFields&) { n.AddComponent<LocalizingObject>(); });
+    Templates::RegisterComponent("LocalizingObject",
+                                 [](Node& n, TemplateFields&) { n.AddComponent<LocalizingObject>(); });
 }
 
 void PopupLocal::OnEnableChild() {
@@ -44,12 +48,15 @@ void PopupLocal::OnEnableChild() {
         }
     }
     if (Node* title = panel ? panel->Find("tf_title") : nullptr)
-        if (auto* t = title->GetComponent<Text>()) t->text = LocalizingManager::GetStr("popup_language_title");
+        if (auto* t = title->GetComponent<Text>())
+            t->text = LocalizingManager::GetStr("popup_language_title");
     bind(panel ? panel->Find("btn_close") : nullptr, [this] { Close(); });
     bind(node()->Find("btn_dimmed"), [this] { Close(); });
 }
 
-void PopupLocal::OnDisableChild() { connections_.clear(); }
+void PopupLocal::OnDisableChild() {
+    connections_.clear();
+}
 
 void PopupLocal::Pick(const std::string& code) {
     LocalizingManager::SetLanguage(code);
@@ -60,14 +67,17 @@ void PopupLocal::Pick(const std::string& code) {
 
 std::string LocalizingObject::VariantCode(const std::string& child_name) {
     std::string lower = child_name;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     if (lower.empty() || lower[0] != '@') return "";
-    static const char* kSuffixes[][2] = {{"_zh-cn", "zh-cn"}, {"_en", "en"}, {"_es", "es"}, {"_ko", "ko"},
-                                         {"_ja", "ja"},       {"_ru", "ru"}, {"_th", "th"}, {"_fr", "fr"},
-                                         {"_pt", "pt"}};
+    static const char* kSuffixes[][2] = {{"_zh-cn", "zh-cn"}, {"_en", "en"}, {"_es", "es"},
+                                         {"_ko", "ko"},       {"_ja", "ja"}, {"_ru", "ru"},
+                                         {"_th", "th"},       {"_fr", "fr"}, {"_pt", "pt"}};
     for (const auto& s : kSuffixes) {
         const std::string suffix = s[0];
-        if (lower.size() > suffix.size() && lower.compare(lower.size() - suffix.size(), suffix.size(), suffix) == 0) return s[1];
+        if (lower.size() > suffix.size() &&
+            lower.compare(lower.size() - suffix.size(), suffix.size(), suffix) == 0)
+            return s[1];
     }
     return "";
 }
@@ -89,7 +99,9 @@ void LocalizingObject::OnEnable() {
     Show();
 }
 
-void LocalizingObject::OnDisable() { on_change_.Disconnect(); }
+void LocalizingObject::OnDisable() {
+    on_change_.Disconnect();
+}
 
 void LocalizingObject::Show() {
     const std::string current = LocalizingManager::GetCurrentLanguage();

@@ -14,7 +14,7 @@
 namespace wobble {
 
 class SoundManager {
-  public:
+public:
     // Music volume when a caller asks for none (a negative volume).
     static constexpr float BGM_VOLUME_MAX = 0.55f;
     // Folder of the sound resources: an id plays the resource PATH + id.
@@ -80,7 +80,7 @@ class SoundManager {
 
     ~SoundManager();
 
-  private:
+private:
     SoundManager();
     AudioPlayer* Play(const std::string& path, float volume, bool isLoop, bool overlap);
     bool MutedNow() const { return _muteVolume <= 0 || focusMute; }

@@ -7,7 +7,9 @@ namespace wobble {
 
 void RateManager::Init() {}
 
-void IAPManager::Init() { Log::Info("store", "no store on this platform; nothing is for sale"); }
+void IAPManager::Init() {
+    Log::Info("store", "no store on this platform; nothing is for sale");
+}
 
 void NotificationManager::Init() {}
 void NotificationManager::InitNotification() {}
@@ -27,7 +29,9 @@ void AdMobManager::InitConsent(std::function<void()> done) {
     });
 }
 
-bool AdMobManager::IsOpeningAdLoaded() { return Services::Ads().IsOpeningAdLoaded(); }
+bool AdMobManager::IsOpeningAdLoaded() {
+    return Services::Ads().IsOpeningAdLoaded();
+}
 
 void AdMobManager::ShowOpeningAd(std::function<void()> closed) {
     if (!IsOpeningAdLoaded()) {
@@ -37,7 +41,9 @@ void AdMobManager::ShowOpeningAd(std::function<void()> closed) {
     Services::Ads().ShowOpeningAd(std::move(closed));
 }
 
-void AdMobManager::LoadBanner() { Services::Ads().LoadBanner(); }
+void AdMobManager::LoadBanner() {
+    Services::Ads().LoadBanner();
+}
 
 bool IsMobilePlatform() {
 #if defined(__ANDROID__) || defined(__APPLE__) && defined(TARGET_OS_IPHONE) && TARGET_OS_IPHONE

@@ -11,7 +11,7 @@
 namespace wobble {
 
 class BackManager : public Component {
-  public:
+public:
     static constexpr const char* kObjectName = "[BackManager]";
 
     // The one manager, created on first use as a persistent object that survives scene changes.
@@ -40,7 +40,7 @@ class BackManager : public Component {
     void Update(float dt_sec) override;
     bool WantsUpdate() const override { return true; }
 
-  private:
+private:
     void Drop(NodeHandle go);
 
     std::vector<NodeHandle> list;

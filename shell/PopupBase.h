@@ -9,7 +9,7 @@
 namespace wobble {
 
 class PopupBase : public Component {
-  public:
+public:
     // The entry: the panel grows from this fraction of its size with an out-back ease while the dim fades in.
     static constexpr float kOpenStartScale = 0.8f;
     static constexpr float kOpenDuration_sec = 0.25f;
@@ -36,13 +36,13 @@ class PopupBase : public Component {
     void Update(float dt_sec) override;
     bool WantsUpdate() const override { return animating_; }
 
-  protected:
+protected:
     // Runs each time the popup becomes visible, after it joined the back stack: subscribe here.
     virtual void OnEnableChild() {}
     // Runs each time the popup is hidden, after it left the back stack: unsubscribe here.
     virtual void OnDisableChild() {}
 
-  private:
+private:
     // The panel is the first child named "pop_…" (else the popup itself); the dim is "btn_dimmed" or
     // "img_dimmed". Their resting scale and alpha are read once, before any animation touched them.
     void FindAnimatedParts();

@@ -12,7 +12,7 @@
 namespace wobble {
 
 class PopupManager : public Component {
-  public:
+public:
     static constexpr const char* kObjectName = "[PopupManager]";
     static constexpr const char* kTemplate = "Prefabs/Managers/PopupManager";
     static constexpr const char* kPopupFolder = "Prefabs/Popups/";
@@ -58,7 +58,7 @@ class PopupManager : public Component {
 
     ~PopupManager() override;
 
-  private:
+private:
     PopupBase* Create(const std::string& popup_name);
 
     std::map<std::string, NodeHandle> popupDict;

@@ -85,11 +85,14 @@ void SceneCreate::OnEnable() {
     GameSceneManager::GetInstance().SetSceneName("create");
 }
 
-void SceneCreate::OnDisable() { connections_.clear(); }
+void SceneCreate::OnDisable() {
+    connections_.clear();
+}
 
 void SceneCreate::RandomName() {
     const int k = Random::Range(1, kNameCount);
-    if (auto* f = Resolve<InputField>(input_)) f->SetText(LocalizingManager::GetStr("gamelogic_pet_name" + std::to_string(k)));
+    if (auto* f = Resolve<InputField>(input_))
+        f->SetText(LocalizingManager::GetStr("gamelogic_pet_name" + std::to_string(k)));
 }
 
 void SceneCreate::OnClickNext() {

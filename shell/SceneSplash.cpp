@@ -40,7 +40,8 @@ void SceneSplash::Update(float) {
     switch (step_) {
         case Step::Analytics:
             if (!analytics_done_ && step_wait_sec_ < kAnalyticsWaitSec) return;
-            if (!analytics_done_) Log::Warn("splash", "analytics did not answer in time; starting without it");
+            if (!analytics_done_)
+                Log::Warn("splash", "analytics did not answer in time; starting without it");
             step_ = Step::OneFrame;
             return;
         case Step::OneFrame:
@@ -80,7 +81,8 @@ void SceneSplash::Update(float) {
             step_ = Step::Done;
             GameSceneManager::GetInstance().LoadScene("SceneTitle");
             return;
-        case Step::Done: return;
+        case Step::Done:
+            return;
     }
 }
 
@@ -136,10 +138,14 @@ void SceneSplash::ShowProgress() {
 namespace wobble {
 
 void RegisterFirstLaunchScreens() {
-    Templates::RegisterComponent("SceneSplash", [](Node& n, TemplateFields&) { n.AddComponent<SceneSplash>(); });
-    Templates::RegisterComponent("SceneTitle", [](Node& n, TemplateFields&) { n.AddComponent<SceneTitle>(); });
-    Templates::RegisterComponent("SceneCreate", [](Node& n, TemplateFields&) { n.AddComponent<SceneCreate>(); });
-    Templates::RegisterComponent("UITitleEye", [](Node& n, TemplateFields&) { n.AddComponent<UITitleEye>(); });
+    Templates::RegisterComponent("SceneSplash",
+                                 [](Node& n, TemplateFields&) { n.AddComponent<SceneSplash>(); });
+    Templates::RegisterComponent("SceneTitle",
+                                 [](Node& n, TemplateFields&) { n.AddComponent<SceneTitle>(); });
+    Templates::RegisterComponent("SceneCreate",
+                                 [](Node& n, TemplateFields&) { n.AddComponent<SceneCreate>(); });
+    Templates::RegisterComponent("UITitleEye",
+                                 [](Node& n, TemplateFields&) { n.AddComponent<UITitleEye>(); });
     // Scenes by their own names, and short names for --scene.
     const std::pair<const char*, const char*> scenes[] = {
         {"SceneSplash", "splash"}, {"SceneTitle", "title"}, {"SceneCreate", "create"}};

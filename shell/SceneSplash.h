@@ -30,8 +30,8 @@ private:
     void ShowProgress();
 
     Step step_ = Step::Analytics;
-    float since_init_sec_ = 0;   // real time since the service initialisation began
-    float step_wait_sec_ = 0;    // real time spent waiting in the current step
+    float since_init_sec_ = 0;  // real time since the service initialisation began
+    float step_wait_sec_ = 0;   // real time spent waiting in the current step
     bool analytics_done_ = false;
     bool chain_done_ = false;
     bool started_ = false;

@@ -13,7 +13,9 @@ void SplashProgress::Step(float dt_sec) {
     shown = std::min(shown + step, elapsed);
 }
 
-float SplashProgress::Hue() const { return std::fmod(shown / timeout + 0.5f, 1.0f); }
+float SplashProgress::Hue() const {
+    return std::fmod(shown / timeout + 0.5f, 1.0f);
+}
 
 void HsvToRgb(float h, float s, float v, float* r, float* g, float* b) {
     h = std::fmod(std::max(0.0f, h), 1.0f) * 6;

@@ -55,7 +55,9 @@ void TutorialMarks::Set(int index) {
     Services::Prefs().Flush();
 }
 
-void TutorialMarks::Unload() { M().loaded = false; }
+void TutorialMarks::Unload() {
+    M().loaded = false;
+}
 
 void TutorialMarks::InstallLinks() {
     Links().tutorial_mark = [](int i) { return Get(i); };

@@ -22,7 +22,7 @@ class Image;
 class Text;
 
 class ClipPlayer : public Component {
-  public:
+public:
     // Raised with (name, arg) when the playhead reaches an event's frame: once per pass, in frame order,
     // across a loop's wrap and across a long frame, with that frame's pose already applied. Play itself
     // fires nothing: an event on a label's first frame fires with the first update that moves on.
@@ -78,7 +78,7 @@ class ClipPlayer : public Component {
     // Only a playing player takes part in the frame walk.
     bool WantsUpdate() const override { return playing_; }
 
-  private:
+private:
     struct Binding {
         NodeHandle node;
         Image* image = nullptr;

@@ -43,7 +43,7 @@ struct DragJointSettings {
 // A joint from a point on a body to a movable target point (a finger). Removing it, letting it go out of
 // scope, destroying the body or resetting the world all end it; every call on an ended joint is a no-op.
 class DragJoint {
-  public:
+public:
     ~DragJoint();
     DragJoint(const DragJoint&) = delete;
     DragJoint& operator=(const DragJoint&) = delete;
@@ -63,7 +63,7 @@ class DragJoint {
     // Ends the joint now.
     void Remove();
 
-  private:
+private:
     friend class PhysicsWorld;
     DragJoint() = default;
 
@@ -76,7 +76,7 @@ class DragJoint {
 };
 
 class PhysicsWorld {
-  public:
+public:
     static constexpr float kUnitsPerMetre = 100;
     // The fixed step; a frame runs as many whole steps as its time covers, carrying the rest over.
     static constexpr double kStepSec = 1.0 / 60;
@@ -129,7 +129,7 @@ class PhysicsWorld {
     // The Box2D world itself.
     b2World& B2World();
 
-  private:
+private:
     PhysicsWorld();
     ~PhysicsWorld();
     // The joint's Box2D side is gone (its body was destroyed or the world reset).

@@ -14,7 +14,7 @@ enum class BodyType { Static, Kinematic, Dynamic };
 enum class BodyShape { Box, Circle };
 
 class RigidBody : public Component {
-  public:
+public:
     // Static bodies never move, kinematic ones move only where their node is put, dynamic ones are
     // simulated and move their node.
     BodyType type = BodyType::Dynamic;
@@ -84,7 +84,7 @@ class RigidBody : public Component {
     // Writes a simulated body's pose to the node after a step.
     void PullBodyPose();
 
-  private:
+private:
     void CreateBody();
     void DestroyBody();
     // The node's pivot and rotation in world terms.

@@ -18,9 +18,9 @@ struct TextStyle {
     float outline = 0;  // canvas units; 0 = none
     TextAlign align = TextAlign::Center;
     VerticalAlign valign = VerticalAlign::Middle;
-    bool wrap = false;       // wrap at the rectangle's width
-    bool fit = false;        // shrink (never grow) so a single line fits the rectangle's width
-    std::string language;    // picks CJK regional forms ("ja", "ko", "zh-cn"); empty = current
+    bool wrap = false;     // wrap at the rectangle's width
+    bool fit = false;      // shrink (never grow) so a single line fits the rectangle's width
+    std::string language;  // picks CJK regional forms ("ja", "ko", "zh-cn"); empty = current
     bool operator==(const TextStyle&) const = default;
 };
 
@@ -37,8 +37,8 @@ class RenderContext {
 public:
     virtual ~RenderContext() = default;
     // An SVG picture stretched over the rectangle (rect_min, size) of a node with transform `world`.
-    virtual void DrawSvg(const std::string& asset_path, const Affine& world, Vec2 rect_min, Vec2 size, Color tint,
-                         FillMethod fill, float fill_amount) = 0;
+    virtual void DrawSvg(const std::string& asset_path, const Affine& world, Vec2 rect_min, Vec2 size,
+                         Color tint, FillMethod fill, float fill_amount) = 0;
     virtual void DrawShape(const ShapeStyle& shape, const Affine& world, Vec2 rect_min, Vec2 size, Color tint,
                            FillMethod fill, float fill_amount) = 0;
     virtual void DrawText(const std::string& text, const TextStyle& style, const Affine& world, Vec2 rect_min,

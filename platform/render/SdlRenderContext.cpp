@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/Assets.h"
-#include "platform/render/GlyphAtlas.h"
 #include "platform/Log.h"
+#include "platform/render/GlyphAtlas.h"
 
 namespace wobble {
 
@@ -34,7 +34,9 @@ std::string Hex2(float c) {
     std::snprintf(buf, sizeof buf, "%02X", static_cast<int>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255)));
     return buf;
 }
-std::string HexColor(const Color& c) { return "#" + Hex2(c.r) + Hex2(c.g) + Hex2(c.b); }
+std::string HexColor(const Color& c) {
+    return "#" + Hex2(c.r) + Hex2(c.g) + Hex2(c.b);
+}
 
 // Decodes one UTF-8 code point at s[i], advancing i; invalid bytes read as U+FFFD.
 std::uint32_t NextCodePoint(const std::string& s, std::size_t& i) {
@@ -51,8 +53,8 @@ std::uint32_t NextCodePoint(const std::string& s, std::size_t& i) {
 }
 
 bool IsCjk(std::uint32_t cp) {
-    return (cp >= 0x3000 && cp <= 0x30FF) || (cp >= 0x3400 && cp <= 0x9FFF) || (cp >= 0xAC00 && cp <= 0xD7AF) ||
-           (cp >= 0xFF00 && cp <= 0xFFEF) || (cp >= 0x1100 && cp <= 0x11FF);
+    return (cp >= 0x3000 && cp <= 0x30FF) || (cp >= 0x3400 && cp <= 0x9FFF) ||
+           (cp >= 0xAC00 && cp <= 0xD7AF) || (cp >= 0xFF00 && cp <= 0xFFEF) || (cp >= 0x1100 && cp <= 0x11FF);
 }
 
 struct Surface {
@@ -64,7 +66,9 @@ struct Surface {
 
 // Straight-alpha "over" of src onto dst at (x, y); both RGBA32.
 void BlendOver(SDL_Surface* dst, SDL_Surface* src, int x, int y) {
-    SDL_Surface* conv = src->format->format == SDL_PIXELFORMAT_RGBA32 ? src : SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_Surface* conv = src->format->format == SDL_PIXELFORMAT_RGBA32
+                            ? src
+                            : SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_RGBA32, 0);
     if (!conv) return;
     for (int sy = 0; sy < conv->h; ++sy) {
         const int dy = y + sy;
@@ -79,7 +83,8 @@ void BlendOver(SDL_Surface* dst, SDL_Surface* src, int x, int y) {
             const float sa = s[3] / 255.0f, da = d[3] / 255.0f;
             const float oa = sa + da * (1 - sa);
             if (oa <= 0) continue;
-            for (int k = 0; k < 3; ++k) d[k] = static_cast<Uint8>(std::lround((s[k] * sa + d[k] * da * (1 - sa)) / oa));
+            for (int k = 0; k < 3; ++k)
+                d[k] = static_cast<Uint8>(std::lround((s[k] * sa + d[k] * da * (1 - sa)) / oa));
             d[3] = static_cast<Uint8>(std::lround(oa * 255));
         }
     }
@@ -119,8 +124,8 @@ struct SdlRenderContext::Impl {
 
     struct Tex {
         SDL_Texture* texture = nullptr;
-        int w = 0, h = 0;       // pixels
-        float ascent_px = 0;    // text only
+        int w = 0, h = 0;     // pixels
+        float ascent_px = 0;  // text only
         long last_used = 0;
     };
     std::unordered_map<std::string, Tex> textures;
@@ -154,15 +159,19 @@ struct SdlRenderContext::Impl {
     }
 
     // Draws the sub-rectangle [u0,u1]x[v0,v1] of a texture over local rectangle [x0,x1]x[y0,y1].
-    void Quad(SDL_Texture* tex, const Affine& world, float x0, float y0, float x1, float y1, float u0, float v0,
-              float u1, float v1, Color tint) {
-        const SDL_Color c{static_cast<Uint8>(std::clamp(tint.r, 0.f, 1.f) * 255), static_cast<Uint8>(std::clamp(tint.g, 0.f, 1.f) * 255),
-                          static_cast<Uint8>(std::clamp(tint.b, 0.f, 1.f) * 255), static_cast<Uint8>(std::clamp(tint.a, 0.f, 1.f) * 255)};
-        const SDL_FPoint tl = ToPixels(world, {x0, y1}), tr = ToPixels(world, {x1, y1}), bl = ToPixels(world, {x0, y0});
+    void Quad(SDL_Texture* tex, const Affine& world, float x0, float y0, float x1, float y1, float u0,
+              float v0, float u1, float v1, Color tint) {
+        const SDL_Color c{static_cast<Uint8>(std::clamp(tint.r, 0.f, 1.f) * 255),
+                          static_cast<Uint8>(std::clamp(tint.g, 0.f, 1.f) * 255),
+                          static_cast<Uint8>(std::clamp(tint.b, 0.f, 1.f) * 255),
+                          static_cast<Uint8>(std::clamp(tint.a, 0.f, 1.f) * 255)};
+        const SDL_FPoint tl = ToPixels(world, {x0, y1}), tr = ToPixels(world, {x1, y1}),
+                         bl = ToPixels(world, {x0, y0});
         // The software renderer mangles big turned triangles (its fixed-point edges overflow), so a large
         // quad that is not upright is drawn as a grid of smaller cells.
         const bool upright = std::fabs(tl.y - tr.y) < 0.01f && std::fabs(tl.x - bl.x) < 0.01f;
-        const float edge = std::max(std::hypot(tr.x - tl.x, tr.y - tl.y), std::hypot(bl.x - tl.x, bl.y - tl.y));
+        const float edge =
+            std::max(std::hypot(tr.x - tl.x, tr.y - tl.y), std::hypot(bl.x - tl.x, bl.y - tl.y));
         const int cells = upright ? 1 : std::clamp(static_cast<int>(std::ceil(edge / kMaxCellPx)), 1, 16);
         verts.clear();
         indices.clear();
@@ -170,7 +179,8 @@ struct SdlRenderContext::Impl {
             const float ty = static_cast<float>(j) / cells;
             for (int i = 0; i <= cells; ++i) {
                 const float tx = static_cast<float>(i) / cells;
-                verts.push_back({ToPixels(world, {x0 + (x1 - x0) * tx, y1 + (y0 - y1) * ty}), c,
+                verts.push_back({ToPixels(world, {x0 + (x1 - x0) * tx, y1 + (y0 - y1) * ty}),
+                                 c,
                                  {u0 + (u1 - u0) * tx, v0 + (v1 - v0) * ty}});
             }
         }
@@ -186,7 +196,8 @@ struct SdlRenderContext::Impl {
     static constexpr float kMaxCellPx = 256;
 
     void Radial(SDL_Texture* tex, const Affine& world, Vec2 min, Vec2 size, float amount, Color tint) {
-        const SDL_Color c{static_cast<Uint8>(tint.r * 255), static_cast<Uint8>(tint.g * 255), static_cast<Uint8>(tint.b * 255),
+        const SDL_Color c{static_cast<Uint8>(tint.r * 255), static_cast<Uint8>(tint.g * 255),
+                          static_cast<Uint8>(tint.b * 255),
                           static_cast<Uint8>(std::clamp(tint.a, 0.f, 1.f) * 255)};
         const Vec2 centre{min.x + size.x / 2, min.y + size.y / 2};
         auto uv = [&](Vec2 p) { return SDL_FPoint{(p.x - min.x) / size.x, 1 - (p.y - min.y) / size.y}; };
@@ -213,17 +224,22 @@ struct SdlRenderContext::Impl {
                            static_cast<int>(indices.size()));
     }
 
-    void Filled(SDL_Texture* tex, const Affine& world, Vec2 min, Vec2 size, Color tint, FillMethod fill, float amount) {
+    void Filled(SDL_Texture* tex, const Affine& world, Vec2 min, Vec2 size, Color tint, FillMethod fill,
+                float amount) {
         const float a = std::clamp(amount, 0.0f, 1.0f);
         switch (fill) {
-            case FillMethod::None: Quad(tex, world, min.x, min.y, min.x + size.x, min.y + size.y, 0, 0, 1, 1, tint); break;
+            case FillMethod::None:
+                Quad(tex, world, min.x, min.y, min.x + size.x, min.y + size.y, 0, 0, 1, 1, tint);
+                break;
             case FillMethod::Horizontal:
                 Quad(tex, world, min.x, min.y, min.x + size.x * a, min.y + size.y, 0, 0, a, 1, tint);
                 break;
             case FillMethod::Vertical:
                 Quad(tex, world, min.x, min.y, min.x + size.x, min.y + size.y * a, 0, 1 - a, 1, 1, tint);
                 break;
-            case FillMethod::Radial: Radial(tex, world, min, size, a, tint); break;
+            case FillMethod::Radial:
+                Radial(tex, world, min, size, a, tint);
+                break;
         }
     }
 
@@ -322,7 +338,8 @@ struct SdlRenderContext::Impl {
                 if (chain[k] && TTF_GlyphIsProvided32(chain[k], cp)) pick = chain[k];
             if (!pick) pick = chain[0] ? chain[0] : chain[2];
             // Combining marks stay with the run before them so they shape on their base.
-            const bool mark = (cp >= 0x0300 && cp <= 0x036F) || (cp >= 0x0E31 && cp <= 0x0E3A) || (cp >= 0x0E47 && cp <= 0x0E4E);
+            const bool mark = (cp >= 0x0300 && cp <= 0x036F) || (cp >= 0x0E31 && cp <= 0x0E3A) ||
+                              (cp >= 0x0E47 && cp <= 0x0E4E);
             if (!runs.empty() && (runs.back().font == pick || mark)) {
                 runs.back().text.append(s, start, i - start);
             } else {
@@ -400,15 +417,17 @@ struct SdlRenderContext::Impl {
 
     int Ascent(const TextStyle& style, int px) {
         int a = 0;
-        if (TTF_Font* f = Font(style.bold ? fonts.latin_bold : fonts.latin_regular, 0, px)) a = TTF_FontAscent(f);
-        if (TTF_Font* f = Font(style.bold ? fonts.thai_bold : fonts.thai_regular, 0, px)) a = std::max(a, TTF_FontAscent(f));
+        if (TTF_Font* f = Font(style.bold ? fonts.latin_bold : fonts.latin_regular, 0, px))
+            a = TTF_FontAscent(f);
+        if (TTF_Font* f = Font(style.bold ? fonts.thai_bold : fonts.thai_regular, 0, px))
+            a = std::max(a, TTF_FontAscent(f));
         return a;
     }
 
     // Text without shaping needs or wrapping is laid out from atlas glyphs: no rendering, no allocation
     // once its glyphs were seen. False when the text needs the whole-string path.
-    bool DrawFromAtlas(const std::string& text, const TextStyle& style, const Affine& world, Vec2 rect_min, Vec2 size,
-                       float alpha, int px, int outline_px, float px_per_unit) {
+    bool DrawFromAtlas(const std::string& text, const TextStyle& style, const Affine& world, Vec2 rect_min,
+                       Vec2 size, float alpha, int px, int outline_px, float px_per_unit) {
         if (style.wrap || !atlas || !atlas->Texture()) return false;
         const std::string& lang = style.language.empty() ? language : style.language;
         TTF_Font* latin = Font(style.bold ? fonts.latin_bold : fonts.latin_regular, 0, px);
@@ -432,13 +451,18 @@ struct SdlRenderContext::Impl {
                     continue;
                 }
                 // Scripts that need shaping go the whole-string way.
-                if ((cp >= 0x0E00 && cp <= 0x0E7F) || (cp >= 0x0300 && cp <= 0x036F) || (cp >= 0x0590 && cp <= 0x08FF))
+                if ((cp >= 0x0E00 && cp <= 0x0E7F) || (cp >= 0x0300 && cp <= 0x036F) ||
+                    (cp >= 0x0590 && cp <= 0x08FF))
                     return false;
                 TTF_Font* f = nullptr;
-                if (IsCjk(cp) && cjk && TTF_GlyphIsProvided32(cjk, cp)) f = cjk;
-                else if (TTF_GlyphIsProvided32(latin, cp)) f = latin;
-                else if (cjk && TTF_GlyphIsProvided32(cjk, cp)) f = cjk;
-                else return false;
+                if (IsCjk(cp) && cjk && TTF_GlyphIsProvided32(cjk, cp))
+                    f = cjk;
+                else if (TTF_GlyphIsProvided32(latin, cp))
+                    f = latin;
+                else if (cjk && TTF_GlyphIsProvided32(cjk, cp))
+                    f = cjk;
+                else
+                    return false;
                 if (prev && prev_font == f) pen += TTF_GetFontKerningSizeGlyphs32(f, prev, cp);
                 const GlyphAtlas::Glyph& g = atlas->Get(f, cp, pass == 0 ? outline_px : 0);
                 if (atlas->Epoch() != epoch) return false;  // the atlas was just cleared; draw next frame
@@ -453,7 +477,8 @@ struct SdlRenderContext::Impl {
             int w = 0;
             for (int lw : line_widths) w = std::max(w, lw);
             const float total_w = (w + outline_px * 2) / px_per_unit;
-            const float total_h = (line_h * static_cast<float>(line_widths.size()) + outline_px * 2) / px_per_unit;
+            const float total_h =
+                (line_h * static_cast<float>(line_widths.size()) + outline_px * 2) / px_per_unit;
             float x0 = rect_min.x;
             if (style.align == TextAlign::Center) x0 = rect_min.x + (size.x - total_w) / 2;
             if (style.align == TextAlign::Right) x0 = rect_min.x + size.x - total_w;
@@ -461,7 +486,8 @@ struct SdlRenderContext::Impl {
             if (style.valign == VerticalAlign::Top) top = rect_min.y + size.y;
             if (style.valign == VerticalAlign::Bottom) top = rect_min.y + total_h;
             const Color c = pass == 0 ? style.outline_color : style.color;
-            const SDL_Color vc{static_cast<Uint8>(c.r * 255), static_cast<Uint8>(c.g * 255), static_cast<Uint8>(c.b * 255),
+            const SDL_Color vc{static_cast<Uint8>(c.r * 255), static_cast<Uint8>(c.g * 255),
+                               static_cast<Uint8>(c.b * 255),
                                static_cast<Uint8>(std::clamp(alpha * style.color.a, 0.0f, 1.0f) * 255)};
             const float inv = 1.0f / atlas->Size();
             verts.clear();
@@ -472,9 +498,12 @@ struct SdlRenderContext::Impl {
                 if (style.align == TextAlign::Center) lx += (w - line_widths[p.line]) / 2;
                 if (style.align == TextAlign::Right) lx += w - line_widths[p.line];
                 const float gx0 = x0 + (lx + p.x) / px_per_unit;
-                const float gy1 = top - (outline_px + p.line * line_h + (TTF_FontAscent(latin) - (g.top - (pass == 0 ? outline_px : 0)))) / px_per_unit;
+                const float gy1 = top - (outline_px + p.line * line_h +
+                                         (TTF_FontAscent(latin) - (g.top - (pass == 0 ? outline_px : 0)))) /
+                                            px_per_unit;
                 const float gx1 = gx0 + g.rect.w / px_per_unit, gy0 = gy1 - g.rect.h / px_per_unit;
-                const float u0 = g.rect.x * inv, v0 = g.rect.y * inv, u1 = (g.rect.x + g.rect.w) * inv, v1 = (g.rect.y + g.rect.h) * inv;
+                const float u0 = g.rect.x * inv, v0 = g.rect.y * inv, u1 = (g.rect.x + g.rect.w) * inv,
+                            v1 = (g.rect.y + g.rect.h) * inv;
                 const int base = static_cast<int>(verts.size());
                 verts.push_back({ToPixels(world, {gx0, gy1}), vc, {u0, v0}});
                 verts.push_back({ToPixels(world, {gx1, gy1}), vc, {u1, v0}});
@@ -483,8 +512,8 @@ struct SdlRenderContext::Impl {
                 for (int k : {0, 1, 2, 0, 2, 3}) indices.push_back(base + k);
             }
             if (!verts.empty())
-                SDL_RenderGeometry(renderer, atlas->Texture(), verts.data(), static_cast<int>(verts.size()), indices.data(),
-                                   static_cast<int>(indices.size()));
+                SDL_RenderGeometry(renderer, atlas->Texture(), verts.data(), static_cast<int>(verts.size()),
+                                   indices.data(), static_cast<int>(indices.size()));
         }
         return true;
     }
@@ -502,7 +531,8 @@ struct SdlRenderContext::Impl {
         SDL_FillRect(out, nullptr, 0);
         const SDL_Color fill{static_cast<Uint8>(style.color.r * 255), static_cast<Uint8>(style.color.g * 255),
                              static_cast<Uint8>(style.color.b * 255), 255};
-        const SDL_Color edge{static_cast<Uint8>(style.outline_color.r * 255), static_cast<Uint8>(style.outline_color.g * 255),
+        const SDL_Color edge{static_cast<Uint8>(style.outline_color.r * 255),
+                             static_cast<Uint8>(style.outline_color.g * 255),
                              static_cast<Uint8>(style.outline_color.b * 255), 255};
         for (int pass = outline_px > 0 ? 0 : 1; pass < 2; ++pass) {
             for (std::size_t li = 0; li < lines.size(); ++li) {
@@ -565,15 +595,22 @@ void SdlRenderContext::BeginFrame(float pixel_scale) {
     if (impl_->frame % 300 == 0 && impl_->textures.size() > 256) sweep(impl_->textures, 600);
 }
 
-void SdlRenderContext::SetLanguage(const std::string& code) { impl_->language = code; }
+void SdlRenderContext::SetLanguage(const std::string& code) {
+    impl_->language = code;
+}
 
-void SdlRenderContext::DrawSvg(const std::string& asset_path, const Affine& world, Vec2 rect_min, Vec2 size, Color tint,
-                               FillMethod fill, float fill_amount) {
+void SdlRenderContext::DrawSvg(const std::string& asset_path, const Affine& world, Vec2 rect_min, Vec2 size,
+                               Color tint, FillMethod fill, float fill_amount) {
     if (size.x <= 0 || size.y <= 0) return;
     Impl& im = *impl_;
     const Vec2 s = world.Scale();
     const int w = Quantise(size.x * s.x * im.scale), h = Quantise(size.y * s.y * im.scale);
-    im.key.assign("svg:").append(asset_path).append("@").append(std::to_string(w)).append("x").append(std::to_string(h));
+    im.key.assign("svg:")
+        .append(asset_path)
+        .append("@")
+        .append(std::to_string(w))
+        .append("x")
+        .append(std::to_string(h));
     Impl::Tex* t = im.Cached(im.textures, [&] {
         ++stats_.svg_rasterised;
         const std::string& svg = im.SvgSource(asset_path);
@@ -584,8 +621,8 @@ void SdlRenderContext::DrawSvg(const std::string& asset_path, const Affine& worl
     ++stats_.draws;
 }
 
-void SdlRenderContext::DrawShape(const ShapeStyle& shape, const Affine& world, Vec2 rect_min, Vec2 size, Color tint,
-                                 FillMethod fill, float fill_amount) {
+void SdlRenderContext::DrawShape(const ShapeStyle& shape, const Affine& world, Vec2 rect_min, Vec2 size,
+                                 Color tint, FillMethod fill, float fill_amount) {
     if (size.x <= 0 || size.y <= 0) return;
     Impl& im = *impl_;
     const Vec2 s = world.Scale();
@@ -593,10 +630,18 @@ void SdlRenderContext::DrawShape(const ShapeStyle& shape, const Affine& world, V
     // The shape is drawn at the node's own proportions so corners stay round at any size.
     const int cw = static_cast<int>(std::lround(size.x)), ch = static_cast<int>(std::lround(size.y));
     im.key.assign("shape:")
-        .append(std::to_string(cw)).append("x").append(std::to_string(ch)).append("@")
-        .append(std::to_string(w)).append("x").append(std::to_string(h)).append(":")
-        .append(std::to_string(static_cast<int>(shape.radius * 10))).append(":")
-        .append(std::to_string(static_cast<int>(shape.outline_width * 10))).append(":");
+        .append(std::to_string(cw))
+        .append("x")
+        .append(std::to_string(ch))
+        .append("@")
+        .append(std::to_string(w))
+        .append("x")
+        .append(std::to_string(h))
+        .append(":")
+        .append(std::to_string(static_cast<int>(shape.radius * 10)))
+        .append(":")
+        .append(std::to_string(static_cast<int>(shape.outline_width * 10)))
+        .append(":");
     im.AppendColor(shape.fill, true);
     im.AppendColor(shape.outline);
     Impl::Tex* t = im.Cached(im.textures, [&] {
@@ -604,12 +649,16 @@ void SdlRenderContext::DrawShape(const ShapeStyle& shape, const Affine& world, V
         const float ow = shape.outline_width;
         const float r = std::min(shape.radius, std::min(size.x, size.y) / 2);
         char svg[768];
-        std::snprintf(svg, sizeof svg,
-                      "<svg xmlns='http://www.w3.org/2000/svg' width='%d' height='%d' viewBox='0 0 %.2f %.2f'>"
-                      "<rect x='%.2f' y='%.2f' width='%.2f' height='%.2f' rx='%.2f' fill='%s' fill-opacity='%.3f' %s/></svg>",
-                      w, h, size.x, size.y, ow / 2, ow / 2, std::max(0.0f, size.x - ow), std::max(0.0f, size.y - ow),
-                      std::max(0.0f, r - ow / 2), HexColor(shape.fill).c_str(), shape.fill.a,
-                      ow > 0 ? ("stroke='" + HexColor(shape.outline) + "' stroke-width='" + std::to_string(ow) + "'").c_str() : "");
+        std::snprintf(
+            svg, sizeof svg,
+            "<svg xmlns='http://www.w3.org/2000/svg' width='%d' height='%d' viewBox='0 0 %.2f %.2f'>"
+            "<rect x='%.2f' y='%.2f' width='%.2f' height='%.2f' rx='%.2f' fill='%s' fill-opacity='%.3f' "
+            "%s/></svg>",
+            w, h, size.x, size.y, ow / 2, ow / 2, std::max(0.0f, size.x - ow), std::max(0.0f, size.y - ow),
+            std::max(0.0f, r - ow / 2), HexColor(shape.fill).c_str(), shape.fill.a,
+            ow > 0 ? ("stroke='" + HexColor(shape.outline) + "' stroke-width='" + std::to_string(ow) + "'")
+                         .c_str()
+                   : "");
         return im.Rasterise("a shape", svg, w, h);
     });
     if (!t) return;
@@ -617,13 +666,14 @@ void SdlRenderContext::DrawShape(const ShapeStyle& shape, const Affine& world, V
     ++stats_.draws;
 }
 
-void SdlRenderContext::DrawText(const std::string& text, const TextStyle& style, const Affine& world, Vec2 rect_min,
-                                Vec2 size, float alpha) {
+void SdlRenderContext::DrawText(const std::string& text, const TextStyle& style, const Affine& world,
+                                Vec2 rect_min, Vec2 size, float alpha) {
     Impl& im = *impl_;
     const Vec2 s = world.Scale();
     const float px_per_unit = im.scale * std::max(0.01f, s.y);
     int px = std::max(4, static_cast<int>(std::lround(style.size * px_per_unit)));
-    const int outline_px = style.outline > 0 ? std::max(1, static_cast<int>(std::lround(style.outline * px_per_unit))) : 0;
+    const int outline_px =
+        style.outline > 0 ? std::max(1, static_cast<int>(std::lround(style.outline * px_per_unit))) : 0;
     const int wrap_px = style.wrap ? static_cast<int>(size.x * im.scale * s.x) : 0;
     if (style.fit && !style.wrap) {
         const int room = static_cast<int>(size.x * im.scale * s.x) - outline_px * 2;
@@ -646,9 +696,19 @@ void SdlRenderContext::DrawText(const std::string& text, const TextStyle& style,
         return;
     }
     const std::string& lang = style.language.empty() ? im.language : style.language;
-    im.key.assign("text:").append(text).append("|").append(std::to_string(px)).append("|")
-        .append(std::to_string(outline_px)).append("|").append(std::to_string(wrap_px)).append("|")
-        .append(style.bold ? "b" : "r").append(std::to_string(static_cast<int>(style.align))).append(lang).append("|");
+    im.key.assign("text:")
+        .append(text)
+        .append("|")
+        .append(std::to_string(px))
+        .append("|")
+        .append(std::to_string(outline_px))
+        .append("|")
+        .append(std::to_string(wrap_px))
+        .append("|")
+        .append(style.bold ? "b" : "r")
+        .append(std::to_string(static_cast<int>(style.align)))
+        .append(lang)
+        .append("|");
     im.AppendColor(style.color);
     im.AppendColor(style.outline_color);
     Impl::Tex* t = im.Cached(im.text_textures, [&] {
@@ -703,7 +763,8 @@ void SdlRenderContext::PushClip(const Affine& world, Vec2 rect_min, Vec2 size) {
         maxy = std::max(maxy, q.y);
     }
     SDL_Rect r{static_cast<int>(std::floor(minx)), static_cast<int>(std::floor(miny)),
-               static_cast<int>(std::ceil(maxx - std::floor(minx))), static_cast<int>(std::ceil(maxy - std::floor(miny)))};
+               static_cast<int>(std::ceil(maxx - std::floor(minx))),
+               static_cast<int>(std::ceil(maxy - std::floor(miny)))};
     if (!im.clips.empty()) {
         SDL_Rect both;
         if (!SDL_IntersectRect(&r, &im.clips.back(), &both)) both = SDL_Rect{0, 0, 0, 0};

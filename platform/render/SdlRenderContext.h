@@ -31,8 +31,8 @@ public:
                  FillMethod fill, float fill_amount) override;
     void DrawShape(const ShapeStyle& shape, const Affine& world, Vec2 rect_min, Vec2 size, Color tint,
                    FillMethod fill, float fill_amount) override;
-    void DrawText(const std::string& text, const TextStyle& style, const Affine& world, Vec2 rect_min, Vec2 size,
-                  float alpha) override;
+    void DrawText(const std::string& text, const TextStyle& style, const Affine& world, Vec2 rect_min,
+                  Vec2 size, float alpha) override;
     Vec2 MeasureText(const std::string& text, const TextStyle& style, float wrap_width) override;
     void PushClip(const Affine& world, Vec2 rect_min, Vec2 size) override;
     void PopClip() override;

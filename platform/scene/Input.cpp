@@ -13,11 +13,13 @@ Node* HitNode(Node& n, Vec2 world) {
     if (!n.ActiveInHierarchy()) return nullptr;
     // Groups that let hits through switch their whole subtree off for hits.
     for (const auto& c : n.Components()) {
-        if (auto* f = dynamic_cast<const PointerFilter*>(c.get()); f && c->Enabled() && !f->AcceptsHits()) return nullptr;
+        if (auto* f = dynamic_cast<const PointerFilter*>(c.get()); f && c->Enabled() && !f->AcceptsHits())
+            return nullptr;
     }
     bool clips = false;
     for (const auto& c : n.Components())
-        if (auto* cl = dynamic_cast<const Clipper*>(c.get()); cl && c->Enabled() && cl->ClipsChildren()) clips = true;
+        if (auto* cl = dynamic_cast<const Clipper*>(c.get()); cl && c->Enabled() && cl->ClipsChildren())
+            clips = true;
     const bool inside = n.ContainsWorldPoint(world);
     if (!clips || inside) {
         for (std::size_t i = n.ChildCount(); i-- > 0;)
@@ -25,7 +27,8 @@ Node* HitNode(Node& n, Vec2 world) {
     }
     if (!inside) return nullptr;
     for (const auto& c : n.Components())
-        if (auto* t = dynamic_cast<const RaycastTarget*>(c.get()); t && c->Enabled() && t->BlocksPointer()) return &n;
+        if (auto* t = dynamic_cast<const RaycastTarget*>(c.get()); t && c->Enabled() && t->BlocksPointer())
+            return &n;
     return nullptr;
 }
 
@@ -117,7 +120,8 @@ void Input::PointerMove(int pointer_id, Vec2 world) {
         p->dragged = owner->Handle();
         p->event.dragging = true;
         // The press turned into a drag: the pressed element lets go without a click.
-        if (p->handler && p->pressed.Alive() && p->handler != p->drag_handler) p->handler->OnPointerUp(p->event);
+        if (p->handler && p->pressed.Alive() && p->handler != p->drag_handler)
+            p->handler->OnPointerUp(p->event);
         if (p->handler != p->drag_handler) p->handler = nullptr;
         p->drag_handler->OnBeginDrag(p->event);
         return;
@@ -159,7 +163,9 @@ void Input::SetFocus(TextReceiver* receiver, NodeHandle owner) {
     focus_owner_ = owner;
 }
 
-TextReceiver* Input::Focus() const { return focus_owner_.Alive() ? focus_ : nullptr; }
+TextReceiver* Input::Focus() const {
+    return focus_owner_.Alive() ? focus_ : nullptr;
+}
 
 void Input::EndFrame() {
     pressed_this_frame_.clear();

@@ -13,9 +13,9 @@ namespace wobble {
 
 struct PointerEvent {
     int pointer_id = 0;
-    Vec2 position;        // world coordinates (canvas centre origin, y up)
+    Vec2 position;  // world coordinates (canvas centre origin, y up)
     Vec2 press_position;
-    Vec2 delta;           // since the previous move
+    Vec2 delta;  // since the previous move
     bool dragging = false;
 };
 

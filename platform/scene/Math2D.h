@@ -25,8 +25,8 @@ struct Affine {
     float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
     Vec2 Apply(Vec2 p) const { return {a * p.x + b * p.y + tx, c * p.x + d * p.y + ty}; }
     Affine operator*(const Affine& o) const {  // this after o
-        return {a * o.a + b * o.c, a * o.b + b * o.d, c * o.a + d * o.c, c * o.b + d * o.d, a * o.tx + b * o.ty + tx,
-                c * o.tx + d * o.ty + ty};
+        return {a * o.a + b * o.c, a * o.b + b * o.d,        c * o.a + d * o.c,
+                c * o.b + d * o.d, a * o.tx + b * o.ty + tx, c * o.tx + d * o.ty + ty};
     }
     Affine Inverse() const {
         const float det = a * d - b * c;

@@ -35,7 +35,9 @@ Node* NodeHandle::GetEvenIfDestroyed() const {
     return e[slot_].generation == generation_ ? e[slot_].node : nullptr;
 }
 
-NodeHandle Component::handle() const { return node_ ? node_->Handle() : NodeHandle(); }
+NodeHandle Component::handle() const {
+    return node_ ? node_->Handle() : NodeHandle();
+}
 
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
@@ -43,7 +45,9 @@ void Component::SetEnabled(bool enabled) {
     if (node_) node_->UpdateLiveness(*this);
 }
 
-bool Component::IsActiveAndEnabled() const { return enabled_ && node_ && node_->ActiveInHierarchy(); }
+bool Component::IsActiveAndEnabled() const {
+    return enabled_ && node_ && node_->ActiveInHierarchy();
+}
 
 Node::Node(std::string name) : name_(std::move(name)) {
     auto& t = Slots();
@@ -88,12 +92,15 @@ Node* Node::AddChild(std::unique_ptr<Node> child, int index) {
     return raw;
 }
 
-Node* Node::CreateChild(std::string name) { return AddChild(std::make_unique<Node>(std::move(name))); }
+Node* Node::CreateChild(std::string name) {
+    return AddChild(std::make_unique<Node>(std::move(name)));
+}
 
 std::unique_ptr<Node> Node::Detach() {
     if (!parent_) return nullptr;
     auto& siblings = parent_->children_;
-    auto it = std::find_if(siblings.begin(), siblings.end(), [this](const auto& p) { return p.get() == this; });
+    auto it =
+        std::find_if(siblings.begin(), siblings.end(), [this](const auto& p) { return p.get() == this; });
     std::unique_ptr<Node> self = std::move(*it);
     siblings.erase(it);
     parent_ = nullptr;
@@ -104,7 +111,7 @@ std::unique_ptr<Node> Node::Detach() {
 void Node::SetParent(Node* parent, int index) {
     if (parent == parent_ || parent == this) return;
     for (Node* p = parent; p; p = p->parent_)
-        if (p == this) return;  // would make a cycle
+        if (p == this) return;        // would make a cycle
     if (!parent_ || !parent) return;  // free-standing nodes are given away with AddChild
     parent->AddChild(Detach(), index);
 }
@@ -127,7 +134,9 @@ Node* Node::Find(std::string_view path) const {
     return const_cast<Node*>(cur);
 }
 
-std::string Node::Path() const { return parent_ ? parent_->Path() + "/" + name_ : name_; }
+std::string Node::Path() const {
+    return parent_ ? parent_->Path() + "/" + name_ : name_;
+}
 
 int Node::SiblingIndex() const {
     if (!parent_) return 0;
@@ -199,7 +208,9 @@ void Node::Destroy() {
     World::Get().QueueDestroy(this);
 }
 
-Affine Node::LocalMatrix() const { return Affine::TRS(position, rotation, scale); }
+Affine Node::LocalMatrix() const {
+    return Affine::TRS(position, rotation, scale);
+}
 
 Affine Node::WorldMatrix() const {
     Affine m = LocalMatrix();

@@ -15,8 +15,8 @@ std::map<std::string, ComponentLoader>& Loaders() {
 }
 constexpr int kMaxEmbedDepth = 16;
 
-std::unique_ptr<Node> BuildNode(const nlohmann::json& j, const std::string& file, const std::string& parent_path,
-                                std::vector<std::string>* errors, int depth);
+std::unique_ptr<Node> BuildNode(const nlohmann::json& j, const std::string& file,
+                                const std::string& parent_path, std::vector<std::string>* errors, int depth);
 
 bool ReadVec(const nlohmann::json& j, Vec2* out) {
     if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return false;
@@ -24,9 +24,10 @@ bool ReadVec(const nlohmann::json& j, Vec2* out) {
     return true;
 }
 
-void ApplyNodeFields(Node& n, const nlohmann::json& j, const std::string& where, std::vector<std::string>* errors) {
-    static const char* kKnown[] = {"name", "pos", "size", "pivot", "scale", "rot", "active", "stretch",
-                                   "components", "children", "template"};
+void ApplyNodeFields(Node& n, const nlohmann::json& j, const std::string& where,
+                     std::vector<std::string>* errors) {
+    static const char* kKnown[] = {"name",   "pos",     "size",       "pivot",    "scale",   "rot",
+                                   "active", "stretch", "components", "children", "template"};
     for (const auto& [key, value] : j.items()) {
         if (std::find_if(std::begin(kKnown), std::end(kKnown), [&](const char* k) { return key == k; }) ==
             std::end(kKnown)) {
@@ -42,17 +43,22 @@ void ApplyNodeFields(Node& n, const nlohmann::json& j, const std::string& where,
     vec("pivot", &n.pivot);
     vec("scale", &n.scale);
     if (j.contains("rot")) {
-        if (j["rot"].is_number()) n.rotation = j["rot"].get<float>();
-        else errors->push_back(where + ": \"rot\" must be a number");
+        if (j["rot"].is_number())
+            n.rotation = j["rot"].get<float>();
+        else
+            errors->push_back(where + ": \"rot\" must be a number");
     }
     if (j.contains("stretch")) n.stretch = j["stretch"].is_boolean() && j["stretch"].get<bool>();
     if (j.contains("active")) {
-        if (j["active"].is_boolean()) n.SetActive(j["active"].get<bool>());
-        else errors->push_back(where + ": \"active\" must be true or false");
+        if (j["active"].is_boolean())
+            n.SetActive(j["active"].get<bool>());
+        else
+            errors->push_back(where + ": \"active\" must be true or false");
     }
 }
 
-void AddComponents(Node& n, const nlohmann::json& j, const std::string& where, std::vector<std::string>* errors) {
+void AddComponents(Node& n, const nlohmann::json& j, const std::string& where,
+                   std::vector<std::string>* errors) {
     if (!j.contains("components")) return;
     if (!j["components"].is_array()) {
         errors->push_back(where + ": \"components\" must be a list");
@@ -94,8 +100,8 @@ std::unique_ptr<Node> LoadEmbedded(const std::string& resource, const std::strin
     return BuildNode(json, file, "", errors, depth + 1);
 }
 
-std::unique_ptr<Node> BuildNode(const nlohmann::json& j, const std::string& file, const std::string& parent_path,
-                                std::vector<std::string>* errors, int depth) {
+std::unique_ptr<Node> BuildNode(const nlohmann::json& j, const std::string& file,
+                                const std::string& parent_path, std::vector<std::string>* errors, int depth) {
     if (!j.is_object()) {
         errors->push_back(file + ":" + parent_path + ": a node must be an object");
         return nullptr;
@@ -107,8 +113,10 @@ std::unique_ptr<Node> BuildNode(const nlohmann::json& j, const std::string& file
 
     std::unique_ptr<Node> n;
     if (j.contains("template")) {
-        if (j["template"].is_string()) n = LoadEmbedded(j["template"].get<std::string>(), where, errors, depth);
-        else errors->push_back(where + ": \"template\" must be a resource path");
+        if (j["template"].is_string())
+            n = LoadEmbedded(j["template"].get<std::string>(), where, errors, depth);
+        else
+            errors->push_back(where + ": \"template\" must be a resource path");
     }
     if (!n) n = std::make_unique<Node>();
     if (!name.empty()) n->SetName(name);
@@ -127,7 +135,8 @@ std::unique_ptr<Node> BuildNode(const nlohmann::json& j, const std::string& file
 }
 }  // namespace
 
-TemplateFields::TemplateFields(const nlohmann::json& fields, std::string where, std::vector<std::string>* errors)
+TemplateFields::TemplateFields(const nlohmann::json& fields, std::string where,
+                               std::vector<std::string>* errors)
     : fields_(fields), where_(std::move(where)), errors_(errors) {}
 
 TemplateFields::~TemplateFields() {
@@ -139,7 +148,9 @@ void TemplateFields::Error(const std::string& message) {
     if (errors_) errors_->push_back(where_ + ": " + message);
 }
 
-bool TemplateFields::Has(const char* key) const { return fields_.contains(key); }
+bool TemplateFields::Has(const char* key) const {
+    return fields_.contains(key);
+}
 
 const nlohmann::json* TemplateFields::Raw(const char* key) {
     read_.emplace_back(key);
@@ -207,7 +218,9 @@ Color TemplateFields::Colour(const char* key, Color fallback) {
     return Color::FromHex(v->get<std::string>().c_str());
 }
 
-void Templates::RegisterComponent(const std::string& type, ComponentLoader loader) { Loaders()[type] = std::move(loader); }
+void Templates::RegisterComponent(const std::string& type, ComponentLoader loader) {
+    Loaders()[type] = std::move(loader);
+}
 
 bool Templates::Exists(const std::string& resource_path) {
     std::string text;

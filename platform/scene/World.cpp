@@ -18,7 +18,9 @@ World& World::Get() {
     return world;
 }
 
-World::World() { Reset(); }
+World::World() {
+    Reset();
+}
 
 void World::Reset() {
     scene_root_.reset();
@@ -31,7 +33,9 @@ void World::Reset() {
     pending_scene_.clear();
 }
 
-void World::RegisterScene(const std::string& name, SceneFactory factory) { factories_[name] = std::move(factory); }
+void World::RegisterScene(const std::string& name, SceneFactory factory) {
+    factories_[name] = std::move(factory);
+}
 
 void World::LoadScene(const std::string& name) {
     if (!factories_.count(name)) {
@@ -84,7 +88,9 @@ void World::Update(float dt_sec) {
     }
 }
 
-void World::QueueDestroy(Node* node) { destroy_queue_.push_back(node->Handle()); }
+void World::QueueDestroy(Node* node) {
+    destroy_queue_.push_back(node->Handle());
+}
 
 void World::EndFrame() {
     for (std::size_t i = 0; i < destroy_queue_.size(); ++i) {

@@ -9,7 +9,7 @@
 namespace wobble {
 
 class NodeTimers {
-  public:
+public:
     // Runs fn once after delay_sec on Services::Loop(), if the owner is still alive then. An empty owner
     // logs a warning and schedules nothing (the id is 0).
     static TimerId After(NodeHandle owner, double delay_sec, std::function<void()> fn,

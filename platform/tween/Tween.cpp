@@ -173,7 +173,7 @@ struct TweenState {
 };
 
 class TweenRunner {
-  public:
+public:
     static TweenRunner& Get() {
         static TweenRunner runner;
         return runner;
@@ -308,7 +308,7 @@ class TweenRunner {
         if (busy_ == 0) Compact();
     }
 
-  private:
+private:
     void EnsureAttached() {
         if (pinned_) {
             if (conn_.Connected()) return;

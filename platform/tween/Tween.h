@@ -34,7 +34,7 @@ enum class LoopType { Restart, Yoyo };
 // A weak reference to a tween. Once it has finished or been killed every call is a harmless no-op, so
 // setters chain safely on a handle whose target was missing.
 class TweenHandle {
-  public:
+public:
     TweenHandle() = default;
 
     // Still scheduled: not finished, not killed, and its owner (if any) alive.
@@ -85,7 +85,7 @@ class TweenHandle {
 
     bool operator==(const TweenHandle&) const = default;
 
-  private:
+private:
     friend class TweenRunner;
     TweenHandle(std::uint32_t slot, std::uint64_t serial) : slot_(slot), serial_(serial) {}
     std::uint32_t slot_ = 0;
@@ -96,7 +96,7 @@ class TweenHandle {
 // owned by that node; a null target logs a warning and gives an empty handle. Tweens start on the next
 // frame and take the target's current value as their start then.
 class Tweens {
-  public:
+public:
     // Moves node->position to `to`.
     static TweenHandle MoveTo(Node* node, Vec2 to, float dur_sec, Ease ease = Ease::Linear);
     static TweenHandle ScaleTo(Node* node, Vec2 to, float dur_sec, Ease ease = Ease::Linear);

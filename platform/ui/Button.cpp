@@ -14,7 +14,9 @@ constexpr float kHeld = 0.92f, kOvershoot = 1.05f;
 constexpr float kPressSec = 0.06f, kOvershootSec = 0.08f, kSettleSec = 0.12f;
 }  // namespace
 
-bool Button::IsPressable() const { return interactable && IsActiveAndEnabled() && CanvasGroup::InteractableAt(*node()); }
+bool Button::IsPressable() const {
+    return interactable && IsActiveAndEnabled() && CanvasGroup::InteractableAt(*node());
+}
 
 void Button::Click() {
     if (IsPressable()) onClick.Invoke();
@@ -58,7 +60,9 @@ void Button::Update(float dt_sec) {
     t_ += std::max(0.0f, dt_sec);
     auto lerp = [](float a, float b, float k) { return a + (b - a) * std::clamp(k, 0.0f, 1.0f); };
     switch (phase_) {
-        case Phase::Held: squash_ = lerp(squash_, kHeld, t_ / kPressSec); break;
+        case Phase::Held:
+            squash_ = lerp(squash_, kHeld, t_ / kPressSec);
+            break;
         case Phase::Overshoot:
             squash_ = lerp(kHeld, kOvershoot, t_ / kOvershootSec);
             if (t_ >= kOvershootSec) {
@@ -73,7 +77,8 @@ void Button::Update(float dt_sec) {
                 squash_ = 1;
             }
             break;
-        case Phase::Rest: break;
+        case Phase::Rest:
+            break;
     }
     node()->scale = base_scale_ * squash_;
 }

@@ -60,7 +60,9 @@ void LoadText(Node& n, TemplateFields& f) {
     t->style.fit = f.Bool("fit", false);
     t->style.language = f.String("language", "");
     const std::string v = f.String("valign", "middle");
-    t->style.valign = v == "top" ? VerticalAlign::Top : v == "bottom" ? VerticalAlign::Bottom : VerticalAlign::Middle;
+    t->style.valign = v == "top"      ? VerticalAlign::Top
+                      : v == "bottom" ? VerticalAlign::Bottom
+                                      : VerticalAlign::Middle;
 }
 
 void LoadButton(Node& n, TemplateFields& f) {

@@ -12,7 +12,7 @@
 namespace wobble {
 
 class InputField : public Component, public PointerHandler, public TextReceiver, public Drawable {
-  public:
+public:
     // Most text units the field holds, counted as UTF-16 counts them (a character outside the Basic
     // Multilingual Plane is 2); 0 means no limit. Applies to text typed or set from now on.
     int characterLimit = 0;
@@ -51,7 +51,7 @@ class InputField : public Component, public PointerHandler, public TextReceiver,
     // Places the caret after the text as it is drawn (only drawing knows the text's width).
     void Draw(RenderContext& ctx, const Affine& world, float alpha) override;
 
-  private:
+private:
     bool Accepts() const;
     void Refresh();
     Node* Caret(bool create);

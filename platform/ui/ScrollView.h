@@ -11,7 +11,7 @@
 namespace wobble {
 
 class ScrollView : public Component, public PointerHandler, public RaycastTarget, public Clipper {
-  public:
+public:
     // The axes the content moves along; the other axis stays where it is.
     bool vertical = true;
     bool horizontal = false;
@@ -57,7 +57,7 @@ class ScrollView : public Component, public PointerHandler, public RaycastTarget
     void Update(float dt_sec) override;
     bool WantsUpdate() const override { return true; }
 
-  private:
+private:
     struct Bounds {
         Vec2 lo, hi;     // allowed content positions per axis
         Vec2 view_size;  // the viewport's size in the content parent's space

@@ -12,7 +12,7 @@ namespace wobble {
 class ToggleGroup;
 
 class Toggle : public Component, public PointerHandler {
-  public:
+public:
     // Taps are ignored while false; setting from code still works.
     bool interactable = true;
     // Path below this node of the mark shown while on.
@@ -37,7 +37,7 @@ class Toggle : public Component, public PointerHandler {
     void OnEnable() override;
     void OnDisable() override;
 
-  private:
+private:
     friend class ToggleGroup;
     void Join(ToggleGroup* group);
     void Leave();
@@ -52,7 +52,7 @@ class Toggle : public Component, public PointerHandler {
 };
 
 class ToggleGroup : public Component {
-  public:
+public:
     // Lets the group have no toggle on; otherwise exactly one stays on.
     bool allow_switch_off = false;
 
@@ -66,7 +66,7 @@ class ToggleGroup : public Component {
     void OnEnable() override;
     void OnDestroy() override;
 
-  private:
+private:
     friend class Toggle;
     void Register(Toggle* t);
     void Unregister(Toggle* t);

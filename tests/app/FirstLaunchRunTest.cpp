@@ -41,8 +41,8 @@ std::string ReadAll(const std::string& path) {
 }
 
 int RunGame(const std::string& data, const std::string& script, long frames) {
-    test::ChildProcess game({kGame, "--headless", "--fast", "--frames", std::to_string(frames), "--data-dir", data,
-                             "--script", script, "--service-url", "http://127.0.0.1:9"});
+    test::ChildProcess game({kGame, "--headless", "--fast", "--frames", std::to_string(frames), "--data-dir",
+                             data, "--script", script, "--service-url", "http://127.0.0.1:9"});
     return game.Wait(120);
 }
 
@@ -57,13 +57,12 @@ TEST(FirstLaunchRun, SplashTitleCreationGameThenTitleGame) {
     // The splash takes about 11 s without an ad; then the title, the creation screen and Next.
     std::ofstream(dir + "/first.script") << "at 760 tap " << start << "\n"
                                          << "at 800 tap " << field << "\n"
-                                         << [] {
-                                                std::string keys;
-                                                for (int i = 0; i < 20; ++i)
-                                                    keys += "at " + std::to_string(805 + i) + " key backspace\n";
-                                                return keys;
-                                            }()
-                                         << "at 830 text \"Pip\"\n"
+                                         <<
+        [] {
+            std::string keys;
+            for (int i = 0; i < 20; ++i) keys += "at " + std::to_string(805 + i) + " key backspace\n";
+            return keys;
+        }() << "at 830 text \"Pip\"\n"
                                          << "at 850 tap " << next << "\n";
     ASSERT_EQ(RunGame(data, dir + "/first.script", 960), 0);
     std::string log = ReadAll(data + "/wobble.log");

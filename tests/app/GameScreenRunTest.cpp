@@ -41,9 +41,9 @@ TEST(GameScreenRun, CareActivitiesBallLookAndNameAndTheyAreKept) {
     script << "at 1105 text \"Roo\"\nat 1120 tap 320 696\n";
     std::ofstream(dir + "/play.script") << script.str();
     {
-        test::ChildProcess game({kGame, "--headless", "--fast", "--frames", "1200", "--scene", "SceneGame", "--data-dir",
-                                 data, "--seed", dir + "/seed.json", "--script", dir + "/play.script", "--service-url",
-                                 "http://127.0.0.1:9"});
+        test::ChildProcess game({kGame, "--headless", "--fast", "--frames", "1200", "--scene", "SceneGame",
+                                 "--data-dir", data, "--seed", dir + "/seed.json", "--script",
+                                 dir + "/play.script", "--service-url", "http://127.0.0.1:9"});
         ASSERT_EQ(game.Wait(180), 0);
     }
     const std::string events = ReadAll(data + "/analytics.jsonl");
@@ -63,8 +63,8 @@ TEST(GameScreenRun, CareActivitiesBallLookAndNameAndTheyAreKept) {
 
     // A restart keeps the look and the name.
     {
-        test::ChildProcess game({kGame, "--headless", "--fast", "--frames", "30", "--scene", "SceneGame", "--data-dir",
-                                 data, "--service-url", "http://127.0.0.1:9"});
+        test::ChildProcess game({kGame, "--headless", "--fast", "--frames", "30", "--scene", "SceneGame",
+                                 "--data-dir", data, "--service-url", "http://127.0.0.1:9"});
         ASSERT_EQ(game.Wait(60), 0);
     }
     store = SqlitePreferencesStore::Open(data, &error);

@@ -33,8 +33,8 @@ TEST(HeadlessRun, FifteenSecondsOnAFreshSaveKeepTheFirstGoldAndTheServerTime) {
     ASSERT_FALSE(url.empty());
     const std::string dir = test::MakeTempDir("headless");
     const double started = NowMs();
-    test::ChildProcess game({kGame, "--headless", "--frames", "900", "--fixed-dt", "0.016666", "--data-dir", dir,
-                             "--service-url", url});
+    test::ChildProcess game({kGame, "--headless", "--frames", "900", "--fixed-dt", "0.016666", "--data-dir",
+                             dir, "--service-url", url});
     ASSERT_EQ(game.Wait(90), 0);
 
     std::string error;
@@ -52,10 +52,11 @@ TEST(HeadlessRun, FifteenSecondsOnAFreshSaveKeepTheFirstGoldAndTheServerTime) {
 TEST(HeadlessRun, SeedStartsFromAnyStateAndProductionPays) {
     const std::string dir = test::MakeTempDir("seeded");
     const std::string seed = dir + "/seed.json";
-    std::ofstream(seed) << R"({"UpgradeManager.data":"ball1=1;sec1=2","GoldManager.gem":7,"SAVE_SCROLL_Y":12.5})";
+    std::ofstream(seed)
+        << R"({"UpgradeManager.data":"ball1=1;sec1=2","GoldManager.gem":7,"SAVE_SCROLL_Y":12.5})";
     // No service here: the clock falls back to the device, and the game goes on.
-    test::ChildProcess game({kGame, "--headless", "--fast", "--frames", "301", "--scene", "readout", "--data-dir", dir, "--seed", seed,
-                             "--service-url", "http://127.0.0.1:9"});
+    test::ChildProcess game({kGame, "--headless", "--fast", "--frames", "301", "--scene", "readout",
+                             "--data-dir", dir, "--seed", seed, "--service-url", "http://127.0.0.1:9"});
     ASSERT_EQ(game.Wait(60), 0);
     std::string error;
     auto store = SqlitePreferencesStore::Open(dir, &error);
@@ -97,14 +98,15 @@ std::string ReadAll(const std::string& path) {
 TEST(HeadlessRun, TheSameScriptDrawsTheSameFrames) {
     const std::string dir = test::MakeTempDir("determinism");
     const std::string script = dir + "/taps.script";
-    std::ofstream(script) << "at 5 tap 170 634\nat 12 drag 150 1050 150 900 6\nat 30 tap 320 828\nat 34 text \"Roo\"\n";
+    std::ofstream(script)
+        << "at 5 tap 170 634\nat 12 drag 150 1050 150 900 6\nat 30 tap 320 828\nat 34 text \"Roo\"\n";
     std::string shots[2];
     for (int run = 0; run < 2; ++run) {
         const std::string data = dir + "/data" + std::to_string(run);
         shots[run] = dir + "/shot" + std::to_string(run) + ".png";
-        test::ChildProcess game({kGame, "--headless", "--fast", "--frames", "50", "--scene", "gallery", "--data-dir", data,
-                                 "--script", script, "--screenshot", "49:" + shots[run], "--service-url",
-                                 "http://127.0.0.1:9"});
+        test::ChildProcess game({kGame, "--headless", "--fast", "--frames", "50", "--scene", "gallery",
+                                 "--data-dir", data, "--script", script, "--screenshot", "49:" + shots[run],
+                                 "--service-url", "http://127.0.0.1:9"});
         ASSERT_EQ(game.Wait(60), 0);
     }
     const std::string a = ReadAll(shots[0]), b = ReadAll(shots[1]);

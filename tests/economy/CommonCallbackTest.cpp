@@ -22,7 +22,7 @@ void StepUntil(FrameLoop& loop, const bool& fired, int max_frames) {
 
 // Puts a loop of the test's own behind Services::Loop() and takes it away again afterwards.
 class CommonCallbackOnServices : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         wobble::ServiceSet set;
         set.loop = &loop;

@@ -19,7 +19,7 @@ struct FakeGoldHud : GoldHud {
 };
 
 class GoldManagerTest : public test::GameFixture {
-  protected:
+protected:
     GoldManager& Wallet() { return GoldManager::GetInstance(); }
 };
 

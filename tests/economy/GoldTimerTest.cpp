@@ -10,7 +10,7 @@ namespace wobble {
 namespace {
 
 class GoldTimerTest : public test::GameFixture {
-  protected:
+protected:
     void SetUp() override {
         GameFixture::SetUp();
         Links().current_scene_name = [this] { return scene; };

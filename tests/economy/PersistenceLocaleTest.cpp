@@ -21,7 +21,7 @@ struct CommaDecimal : std::numpunct<char> {
 };
 
 class PersistenceLocaleTest : public test::GameFixture {
-  protected:
+protected:
     void SetUp() override {
         GameFixture::SetUp();
         previous_ = std::locale::global(std::locale(std::locale::classic(), new CommaDecimal));

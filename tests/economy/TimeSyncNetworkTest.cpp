@@ -58,8 +58,8 @@ TEST_F(TimeSyncNetworkTest, RealServiceSetsTheClock) {
 
 TEST_F(TimeSyncNetworkTest, BadAnswersAreFailuresAndAreRetried) {
     test::ScriptedServer server;
-    server.Script("/server/timestamp.php",
-                  {Reply(500, "down"), Reply(200, "{\"Result\":"), Reply(200, R"({"Result":{"Timestamp":0}})")});
+    server.Script("/server/timestamp.php", {Reply(500, "down"), Reply(200, "{\"Result\":"),
+                                            Reply(200, R"({"Result":{"Timestamp":0}})")});
     UseService(server.Url(""));
     TimeSync::Init();
     for (int attempt = 1; attempt <= 3; ++attempt) {

@@ -11,7 +11,9 @@ namespace {
 constexpr double kNow = 1767225600000;  // the fixture's device clock: 2026-01-01T00:00:00Z
 constexpr double kServer = kNow + 3600000;
 
-std::string StampBody(double ms) { return R"({"Result":{"Timestamp":)" + std::to_string(static_cast<long long>(ms)) + "}}"; }
+std::string StampBody(double ms) {
+    return R"({"Result":{"Timestamp":)" + std::to_string(static_cast<long long>(ms)) + "}}";
+}
 
 class TimeSyncTest : public test::GameFixture {
 protected:
@@ -30,10 +32,10 @@ TEST(UtcKey, DayAndWeekBoundaries) {
         {0, 0, 0},
         {86399999, 0, 0},
         {86400000, 1, 0},
-        {3 * 86400000.0, 3, 0},           // Sunday 1970-01-04
-        {4 * 86400000.0, 4, 1},           // Monday 1970-01-05 starts week 1
-        {-1, -1, 0},                      // the day before the epoch is a Wednesday of week 0
-        {-4 * 86400000.0, -4, -1},        // Sunday 1969-12-28
+        {3 * 86400000.0, 3, 0},     // Sunday 1970-01-04
+        {4 * 86400000.0, 4, 1},     // Monday 1970-01-05 starts week 1
+        {-1, -1, 0},                // the day before the epoch is a Wednesday of week 0
+        {-4 * 86400000.0, -4, -1},  // Sunday 1969-12-28
         {kNow, 20454, 2922},
         {4102444800000.0, 47482, 6783},   // 2100-01-01: past 32-bit millisecond products
         {1e300, 2147483647, 2147483647},  // pinned, not undefined
@@ -56,10 +58,10 @@ TEST(TimeSyncParse, OnlyUsableStampsCount) {
         {R"({"Result":{"Timestamp":"1767229200000"}})", false},
         {R"({"Result":{}})", false},
         {R"({"Timestamp":1767229200000})", false},
-        {R"({"Result":{"Timestamp":1767229200}})", false},           // seconds, not ms: 1970
-        {R"({"Result":{"Timestamp":1.7e300}})", false},              // centuries ahead
-        {R"({"Result":{"Timestamp":1546300800000}})", false},        // 2019
-        {StampBody(kNow + 4.0 * 365 * 86400000), true},               // a device clock years behind
+        {R"({"Result":{"Timestamp":1767229200}})", false},     // seconds, not ms: 1970
+        {R"({"Result":{"Timestamp":1.7e300}})", false},        // centuries ahead
+        {R"({"Result":{"Timestamp":1546300800000}})", false},  // 2019
+        {StampBody(kNow + 4.0 * 365 * 86400000), true},        // a device clock years behind
         {"<html>busy</html>", false},
         {"", false},
         {R"([1,2])", false},

@@ -13,7 +13,7 @@ namespace wobble {
 namespace {
 
 class UpgradeManagerTest : public test::GameFixture {
-  protected:
+protected:
     void SetUp() override {
         GameFixture::SetUp();
         PrepareAnalytics();

@@ -37,7 +37,7 @@ std::string Joined(const std::vector<std::string>& lines) {
 }
 
 class ClipPlayerTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         World::Get().Reset();
         Clips::ClearCache();

@@ -18,7 +18,7 @@ using test::ScriptedAnswer;
 using test::ScriptedServer;
 
 class CurlHttpClientTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { Log::SetQuiet(true); }
     void TearDown() override { Log::SetQuiet(false); }
 

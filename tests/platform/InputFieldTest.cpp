@@ -32,7 +32,7 @@ const char* kFormJson = R"({
 constexpr Vec2 kNameField{-160, 200}, kCodeField{160, 200}, kPanel{0, -300};
 
 class InputFieldTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         World::Get().Reset();
         Input::Get().Reset();

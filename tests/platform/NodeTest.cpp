@@ -67,7 +67,7 @@ TEST_F(NodeTest, DestroyIsDeferredAndHandlesGoStale) {
     Node* child = a->CreateChild("child");
     NodeHandle ha = a->Handle(), hc = child->Handle();
     a->Destroy();
-    EXPECT_FALSE(ha.Alive());          // gone for lookups at once
+    EXPECT_FALSE(ha.Alive());  // gone for lookups at once
     EXPECT_EQ(Root().Find("a"), nullptr);
     EXPECT_EQ(Root().ChildCount(), 1u);  // but freed only at the end of the frame
     World::Get().EndFrame();

@@ -10,7 +10,7 @@ namespace wobble {
 namespace {
 
 class NodeTimersTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         Log::SetQuiet(true);
         World::Get().Reset();

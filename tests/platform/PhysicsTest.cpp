@@ -16,7 +16,7 @@ float Dist(Vec2 a, Vec2 b) {
 }
 
 class PhysicsTest : public test::GameFixture {
-  protected:
+protected:
     void SetUp() override {
         GameFixture::SetUp();
         World::Get().Reset();

@@ -11,8 +11,8 @@ TEST(PreferencesSeed, EachJsonKindBecomesItsStoreKind) {
     MemoryPreferencesStore store;
     std::string error;
     ASSERT_TRUE(ApplyPreferencesSeed(
-        R"({"name":"Roo","isClear":2,"SAVE_SCROLL_Y":1.5,"on":true,"big":3000000000,"list":[1],"gold":"12.5"})", store,
-        &error));
+        R"({"name":"Roo","isClear":2,"SAVE_SCROLL_Y":1.5,"on":true,"big":3000000000,"list":[1],"gold":"12.5"})",
+        store, &error));
     EXPECT_EQ(store.GetString("name"), "Roo");
     EXPECT_EQ(store.GetInt("isClear"), 2);
     EXPECT_FLOAT_EQ(store.GetFloat("SAVE_SCROLL_Y"), 1.5f);

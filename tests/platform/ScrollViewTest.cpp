@@ -28,7 +28,7 @@ const char* kListJson = R"({
 })";
 
 class ScrollViewTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         World::Get().Reset();
         Input::Get().Reset();

@@ -65,7 +65,7 @@ std::vector<std::string> MovedAside(const std::string& dir) {
 }
 
 class SqlitePrefs : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         Log::SetQuiet(true);
         Log::Open(log_path_);
@@ -302,7 +302,7 @@ TEST_F(SqlitePrefs, OpenFailsWithAReasonWhenTheFolderCannotHoldAFile) {
 
 // Makes every write that grows a file fail, as a full disk does, while it lives.
 class FullDisk {
-  public:
+public:
     FullDisk() {
         getrlimit(RLIMIT_FSIZE, &old_limit_);
         old_handler_ = signal(SIGXFSZ, SIG_IGN);
@@ -315,7 +315,7 @@ class FullDisk {
         signal(SIGXFSZ, old_handler_);
     }
 
-  private:
+private:
     rlimit old_limit_{};
     void (*old_handler_)(int) = SIG_DFL;
 };
@@ -349,7 +349,7 @@ TEST_F(SqlitePrefs, FailedWritesKeepTheGameGoingAndAreSavedByALaterFlush) {
 
 // prefs_writer with its stdout on a pipe; killed and reaped when it goes out of scope.
 class WriterProcess {
-  public:
+public:
     WriterProcess(const std::string& exe, const std::string& dir) {
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0) return;
@@ -404,7 +404,7 @@ class WriterProcess {
         return last;
     }
 
-  private:
+private:
     bool ReadSome() {
         char chunk[4096];
         const ssize_t n = ::read(read_fd_, chunk, sizeof chunk);

@@ -29,7 +29,7 @@ const char* kTabsJson = R"({
 const char* kTabNames[] = {"tab_a", "tab_b", "tab_c"};
 
 class ToggleTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         World::Get().Reset();
         Input::Get().Reset();

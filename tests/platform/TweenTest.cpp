@@ -100,7 +100,7 @@ TEST(EaseTest, NamesParseInAnyCase) {
 // ---- tweens
 
 class TweenTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         Log::SetQuiet(true);
         World::Get().Reset();

@@ -21,7 +21,7 @@ constexpr const char* kClip = R"({
 })";
 
 class AnimationEventHandlerTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         World::Get().Reset();
         Log::SetQuiet(true);

@@ -15,7 +15,7 @@ constexpr const char* kClip = R"({
 })";
 
 class AnimatorAutoPlayTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         World::Get().Reset();
         Log::SetQuiet(true);

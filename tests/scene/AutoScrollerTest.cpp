@@ -23,7 +23,7 @@ const char* kRoomJson = R"({
 })";
 
 class AutoScrollerTest : public test::GameFixture {
-  protected:
+protected:
     void SetUp() override {
         GameFixture::SetUp();
         World::Get().Reset();

@@ -16,7 +16,7 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 
 class DestructableRigidBodyTest : public test::SoundFixture {
-  protected:
+protected:
     void SetUp() override {
         SoundFixture::SetUp();
         audio.exists = [](const std::string&) { return true; };

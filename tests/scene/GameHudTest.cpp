@@ -38,7 +38,7 @@ const char* kHudJson = R"({
 })";
 
 class GameHudTest : public test::GameFixture {
-  protected:
+protected:
     void SetUp() override {
         GameFixture::SetUp();
         World::Get().Reset();

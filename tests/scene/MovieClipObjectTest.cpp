@@ -19,7 +19,7 @@ constexpr const char* kClip = R"({
 })";
 
 class MovieClipObjectTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         World::Get().Reset();
         Log::SetQuiet(true);

@@ -19,7 +19,7 @@ constexpr const char* kPetClip = R"({"fps": 30, "frames": 100, "labels": {
   "hit_jump": {"frames": "81..90"}}, "tracks": []})";
 
 class PetTest : public test::GameFixture {
-  protected:
+protected:
     void SetUp() override {
         GameFixture::SetUp();
         World::Get().Reset();

@@ -29,7 +29,7 @@ std::string SceneJson(const char* drag) {
 }
 
 class RigidbodyDragTest : public test::GameFixture {
-  protected:
+protected:
     void SetUp() override {
         GameFixture::SetUp();
         World::Get().Reset();

@@ -23,7 +23,7 @@ const char* kRowJson = R"({
 })";
 
 class ToggledObjectsTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         World::Get().Reset();
         Log::SetQuiet(true);

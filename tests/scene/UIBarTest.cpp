@@ -11,7 +11,7 @@ namespace wobble {
 namespace {
 
 class UIBarTest : public test::GameFixture {
-  protected:
+protected:
     void SetUp() override {
         GameFixture::SetUp();
         World::Get().Reset();

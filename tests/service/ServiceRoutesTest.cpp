@@ -22,7 +22,7 @@ namespace {
 
 // Runs a server with the service's routes on 127.0.0.1, on a free port, until destroyed.
 class RunningService {
-  public:
+public:
     RunningService(std::unique_ptr<httplib::Server> server, const ServiceOptions& options)
         : server_(std::move(server)) {
         // One request per connection, so stopping never waits out an idle keep-alive.
@@ -42,7 +42,7 @@ class RunningService {
     }
     int Port() const { return port_; }
 
-  private:
+private:
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
     std::atomic<bool> ended_{false};
@@ -96,7 +96,7 @@ TEST(ServiceRoutes, UnknownPathsAnswer404) {
 
 // Self-signed certificates made fresh for the run: one valid for 127.0.0.1, one for another name.
 class ServiceTlsTest : public ::testing::Test {
-  protected:
+protected:
     struct KeyPair {
         std::string cert;
         std::string key;

@@ -32,7 +32,7 @@ constexpr const char* kTable =
     "hello,Salut,Hi,Γεια\n";
 
 class LocalizingManagerTest : public test::GameFixture {
-  protected:
+protected:
     void SetUp() override {
         GameFixture::SetUp();
         LocalizingManager::Reset();

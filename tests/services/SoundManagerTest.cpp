@@ -50,7 +50,7 @@ const char* const kSoundIds[] = {
 };
 
 class SoundManagerTest : public test::SoundFixture {
-  protected:
+protected:
     SoundManager& Sound() { return SoundManager::GetInstance(); }
     test::FakePlayer* Player(const std::string& id) { return audio.PlayerFor(id); }
 };

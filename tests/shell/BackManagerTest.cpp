@@ -15,7 +15,7 @@ namespace wobble {
 namespace {
 
 class BackManagerTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         Log::SetQuiet(true);
         ResetAll();

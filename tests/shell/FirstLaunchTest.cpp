@@ -98,7 +98,8 @@ TEST_F(SplashTest, WithoutAnAdTheBarTakesTenSecondsThenTheTitleLoads) {
     EXPECT_FALSE(root.Find("logo")->ActiveSelf());
     EXPECT_FLOAT_EQ(root.Find("progress/bar/maskgroup/mask")->scale.x, 1.0f);
     int tips_shown = 0;
-    for (const char* tip : {"progress/txt/tip_1", "progress/txt/tip_2"}) tips_shown += root.Find(tip)->ActiveSelf();
+    for (const char* tip : {"progress/txt/tip_1", "progress/txt/tip_2"})
+        tips_shown += root.Find(tip)->ActiveSelf();
     EXPECT_EQ(tips_shown, 1);
 }
 

@@ -54,7 +54,7 @@ struct SamplePopup : PopupBase {
 };
 
 class PopupManagerTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         Log::SetQuiet(true);
         RegisterEngineComponents();

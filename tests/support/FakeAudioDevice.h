@@ -15,7 +15,7 @@
 namespace wobble::test {
 
 class FakePlayer : public AudioPlayer {
-  public:
+public:
     explicit FakePlayer(std::string file) : file(std::move(file)) {}
     void SetVolume(float v) override { volume = v; }
     float Volume() const override { return volume; }
@@ -46,7 +46,7 @@ class FakePlayer : public AudioPlayer {
 };
 
 class FakeAudioDevice : public AudioDevice {
-  public:
+public:
     // A clip loads when its file exists (by default: on disk).
     std::optional<AudioClipId> LoadClip(const std::string& path) override;
     std::unique_ptr<AudioPlayer> CreatePlayer(AudioClipId clip) override;
@@ -60,7 +60,7 @@ class FakeAudioDevice : public AudioDevice {
 };
 
 class FakeVibration : public Vibration {
-  public:
+public:
     bool Available() override { return available; }
     void Vibrate(int duration_ms, int amplitude) override { pulses.emplace_back(duration_ms, amplitude); }
     bool available = true;
@@ -74,7 +74,7 @@ void ResetSoundState();
 // GameFixture plus the fake speaker and motor, the sounds of this build, and fresh sound and
 // vibration managers for each test. Only the test binary knows the build folder, so it is inline.
 class SoundFixture : public GameFixture {
-  protected:
+protected:
     void SetUp() override {
         GameFixture::SetUp();
         InstallWithAudio(&audio);

@@ -4,16 +4,16 @@
 #include <thread>
 
 #include "economy/EconomyLinks.h"
+#include "economy/GameData.h"
 #include "economy/GoldManager.h"
 #include "economy/GoldTimer.h"
 #include "economy/TimeSync.h"
 #include "economy/UpgradeManager.h"
-#include "economy/GameData.h"
 #include "platform/Log.h"
-#include "services/FirebaseAnalyticsManager.h"
-#include "tutorial/TutorialMarks.h"
 #include "scene/CustomDataManager.h"
+#include "services/FirebaseAnalyticsManager.h"
 #include "services/SoundManager.h"
+#include "tutorial/TutorialMarks.h"
 
 namespace wobble::test {
 
@@ -76,6 +76,8 @@ bool GameFixture::StepUntil(const std::function<bool()>& pred, double max_wall_s
     return true;
 }
 
-void GameFixture::PrepareAnalytics() { FirebaseManager::GetInstance().InitializeFirebase(); }
+void GameFixture::PrepareAnalytics() {
+    FirebaseManager::GetInstance().InitializeFirebase();
+}
 
 }  // namespace wobble::test

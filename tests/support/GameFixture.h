@@ -44,8 +44,8 @@ protected:
     MemoryPreferencesStore memory_prefs;
     PreferencesStore* prefs = &memory_prefs;
     FrameLoop loop;
-    ManualClock clock{1767225600000};  // 2026-01-01T00:00:00Z
-    HttpClient* http = nullptr;        // nullptr: the offline stand-in
+    ManualClock clock{1767225600000};       // 2026-01-01T00:00:00Z
+    HttpClient* http = nullptr;             // nullptr: the offline stand-in
     AudioDevice* audio_device = nullptr;    // nullptr: silence
     Vibration* vibration_device = nullptr;  // nullptr: no motor
     RecordingAnalytics analytics;

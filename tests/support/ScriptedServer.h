@@ -25,7 +25,7 @@ struct ScriptedAnswer {
 };
 
 class ScriptedServer {
-  public:
+public:
     // Accepting connections when it returns; throws std::runtime_error if no port could be bound.
     ScriptedServer();
     // Stops at once, cutting pending delays short.
@@ -51,7 +51,7 @@ class ScriptedServer {
     // Query parameters of the latest request to the path; empty before the first one.
     std::map<std::string, std::string> LastQuery(const std::string& path) const;
 
-  private:
+private:
     struct State;
     std::shared_ptr<State> state_;
     std::unique_ptr<httplib::Server> server_;

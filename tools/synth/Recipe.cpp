@@ -24,7 +24,7 @@ bool Number(const std::string& text, double* out) {
 
 // Reads the arguments of one line, remembering the first problem.
 class Args {
-  public:
+public:
     Args(std::vector<std::string> tokens, std::string* problem) : t_(std::move(tokens)), problem_(problem) {}
     std::size_t Count() const { return t_.size() - 1; }
     const std::string& Key() const { return t_[0]; }
@@ -64,7 +64,7 @@ class Args {
         return false;
     }
 
-  private:
+private:
     std::vector<std::string> t_;
     std::string* problem_;
 };

@@ -24,7 +24,7 @@ double Hashed(std::uint64_t seed, std::uint64_t index) {
 }
 
 class Rng {
-  public:
+public:
     explicit Rng(std::uint64_t seed) : s_(seed) {}
     double Unit() {  // [0, 1)
         s_ = Mix(s_);
@@ -32,7 +32,7 @@ class Rng {
     }
     double Signed() { return Unit() * 2 - 1; }
 
-  private:
+private:
     std::uint64_t s_;
 };
 
