@@ -11,6 +11,7 @@
 #include "platform/Assets.h"
 #include "platform/scene/Template.h"
 #include "platform/scene/World.h"
+#include "progression/ProgressionComponents.h"
 #include "scene/BallGame.h"
 #include "scene/Pet.h"
 #include "scene/PopupCustom.h"
@@ -45,6 +46,7 @@ void Boot::Start() {
     RegisterPetPopups();
     RegisterBallGame();
     RegisterSceneGame();  // replaces the readout stand-in
+    RegisterProgressionComponents();
     RegisterGalleryScene();
     RegisterTemplateScenes();
 }
