@@ -24,6 +24,7 @@
 #include "scene/AutoScroller.h"
 #include "scene/BallGame.h"
 #include "scene/CustomDataManager.h"
+#include "scene/GameHud.h"
 #include "scene/MovieClipObject.h"
 #include "scene/Pet.h"
 #include "scene/PopupCustom.h"
@@ -136,6 +137,7 @@ void SceneGame::OnEnable() {
     Bind("btns_bottom/btn_ball", &SceneGame::OnClickBall);
     Bind("btns_bottom/btn_cycling", &SceneGame::OnClickCycling);
     Bind("scrollview/area/mc_key_ani", &SceneGame::OnClickKeyAni);
+    Bind("btns_bottom/btn_shop2", &SceneGame::OnClickShop2);
     Bind("UI/tf_name", &SceneGame::OnClickName);
     const NodeHandle h = handle();
     connections_.emplace_back(PopupCustom::OnClose.Add([h] {
@@ -410,6 +412,30 @@ void SceneGame::OnClickKeyAni() {
         });
     }
     SoundManager::GetInstance().PlaySFX("sound_key", 2.0f);
+}
+
+void SceneGame::OnClickShop2() {
+    if (state_game != GameState::NONE) return;
+    PopupManager::GetInstance().Open("PopupUpgrade");
+    if (GameData::IsClear() >= 2 && !TutorialMarks::Get(kMarkShopSeen)) {
+        TutorialMarks::Set(kMarkShopSeen);
+        FirebaseAnalyticsManager::Log("ExclamShop");
+    }
+}
+
+void SceneGame::SetShopHud(bool open) {
+    GameHud* hud = node()->GetComponent<GameHud>();
+    if (open) {
+        for (const char* path : {"UI/ui_right/btn_option", "UI/ui_right/btn_attend", "UI/ui_right/btn_mission",
+                                 "btns_bottom/btn_purchase2", "UI/ui_right/btn_purchase_mini"})
+            Show(Find(path), false);
+        if (hud) hud->SetOverlayHidden(true);
+        return;
+    }
+    ApplyClearHud();
+    SetOptionButtonsActive(true);
+    SetAttendMissionActive(true);
+    if (hud) hud->SetOverlayHidden(false);
 }
 
 void SceneGame::OnClickName() {

@@ -22,6 +22,7 @@ class SceneGame : public Component {
 public:
     static constexpr float kCareStart = 30, kCareMax = 100, kPremiumAbove = 90;
     static constexpr int kMacroBase = 20;
+    static constexpr int kMarkShopSeen = 50;
     static constexpr float kPetScale = 1.3f;  // the rig is drawn small; the room shows it bigger
 
     // The screen while it exists, else nullptr.
@@ -50,6 +51,9 @@ public:
     void OnClickBall();
     void OnClickCycling();
     void OnClickKeyAni();
+    void OnClickShop2();
+    // The upgrade screen opened (true) or closed: the HUD makes room for it and comes back.
+    void SetShopHud(bool open);
     void OnClickName();
     void OnPetTouch(Vec2 pointer);
     void OnMotionFinish(int state);
