@@ -11,6 +11,7 @@
 #include "platform/Assets.h"
 #include "platform/scene/Template.h"
 #include "platform/scene/World.h"
+#include "progression/Lv20Screens.h"
 #include "progression/ProgressionComponents.h"
 #include "scene/BallGame.h"
 #include "scene/Pet.h"
@@ -47,6 +48,7 @@ void Boot::Start() {
     RegisterBallGame();
     RegisterSceneGame();  // replaces the readout stand-in
     RegisterProgressionComponents();
+    RegisterLv20Screens();
     RegisterGalleryScene();
     RegisterTemplateScenes();
 }
