@@ -12,7 +12,11 @@
 #include "platform/scene/Template.h"
 #include "platform/scene/World.h"
 #include "progression/Lv20Screens.h"
+#include "progression/PopupHelpUpgrade.h"
+#include "progression/PopupLv20.h"
+#include "progression/PopupUpgrade.h"
 #include "progression/ProgressionComponents.h"
+#include "progression/UpgradeScreen.h"
 #include "scene/BallGame.h"
 #include "scene/Pet.h"
 #include "scene/PopupCustom.h"
@@ -49,6 +53,14 @@ void Boot::Start() {
     RegisterSceneGame();  // replaces the readout stand-in
     RegisterProgressionComponents();
     RegisterLv20Screens();
+    RegisterUpgradeScreen();
+    PopupUpgrade::open_help = [](int n) -> PopupBase* { return PopupHelpUpgrade::Open(n); };
+    PopupUpgrade::open_lv20 = [](int type) -> PopupBase* { return PopupLv20::Open(type); };
+    PopupUpgrade::open_shop_lv20 = []() -> PopupBase* { return PopupShopLv20::Create(); };
+    SceneGame::open_upgrades = [] { PopupUpgrade::Create(); };
+    PopupUpgrade::on_shop_hud = [](bool open) {
+        if (SceneGame* game = SceneGame::GetInstance()) game->SetShopHud(open);
+    };
     RegisterGalleryScene();
     RegisterTemplateScenes();
 }

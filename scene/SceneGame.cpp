@@ -43,6 +43,7 @@
 namespace wobble {
 
 std::function<void(Vec2, double)> SceneGame::show_gold_effect;
+std::function<void()> SceneGame::open_upgrades;
 
 namespace {
 SceneGame*& Current() {
@@ -416,7 +417,11 @@ void SceneGame::OnClickKeyAni() {
 
 void SceneGame::OnClickShop2() {
     if (state_game != GameState::NONE) return;
-    PopupManager::GetInstance().Open("PopupUpgrade");
+    if (open_upgrades) {
+        open_upgrades();
+    } else {
+        PopupManager::GetInstance().Open("PopupUpgrade");
+    }
     if (GameData::IsClear() >= 2 && !TutorialMarks::Get(kMarkShopSeen)) {
         TutorialMarks::Set(kMarkShopSeen);
         FirebaseAnalyticsManager::Log("ExclamShop");
@@ -426,8 +431,9 @@ void SceneGame::OnClickShop2() {
 void SceneGame::SetShopHud(bool open) {
     GameHud* hud = node()->GetComponent<GameHud>();
     if (open) {
-        for (const char* path : {"UI/ui_right/btn_option", "UI/ui_right/btn_attend", "UI/ui_right/btn_mission",
-                                 "btns_bottom/btn_purchase2", "UI/ui_right/btn_purchase_mini"})
+        for (const char* path :
+             {"UI/ui_right/btn_option", "UI/ui_right/btn_attend", "UI/ui_right/btn_mission",
+              "btns_bottom/btn_purchase2", "UI/ui_right/btn_purchase_mini"})
             Show(Find(path), false);
         if (hud) hud->SetOverlayHidden(true);
         return;

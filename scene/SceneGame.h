@@ -80,6 +80,8 @@ public:
 
     // Shows "+amount" rising from a point (the coin label until the reward effects exist).
     static std::function<void(Vec2 world, double amount)> show_gold_effect;
+    // Opens the upgrade screen (set by the upgrade screen itself).
+    static std::function<void()> open_upgrades;
 
 private:
     Node* Find(const char* path) const { return node()->Find(path); }
