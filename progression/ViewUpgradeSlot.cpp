@@ -203,9 +203,34 @@ void ViewUpgradeSlot::PlayGrowEffect() {
     SoundManager::GetInstance().PlaySFX("sound_grow");
 }
 
+namespace {
+// Shakes that are running, with where their display rests.
+struct RunningShake {
+    NodeHandle target;
+    TweenHandle tween;
+    float rest_x;
+};
+std::vector<RunningShake>& Shakes() {
+    static std::vector<RunningShake> shakes;
+    return shakes;
+}
+}  // namespace
+
 void ViewUpgradeSlot::ShakeX(Node* target) {
     if (!target) return;
-    const float x0 = target->position.x;
+    auto& shakes = Shakes();
+    std::erase_if(shakes, [](const RunningShake& r) { return !r.target.Alive() || !r.tween.IsActive(); });
+    // A shake that starts while another runs on the same display first ends that one, so the display
+    // always comes back to where it rests.
+    float x0 = target->position.x;
+    for (auto it = shakes.begin(); it != shakes.end(); ++it) {
+        if (it->target != target->Handle()) continue;
+        x0 = it->rest_x;
+        it->tween.Kill();
+        shakes.erase(it);
+        break;
+    }
+    target->position.x = x0;
     int p = 10;
     target->position.x -= static_cast<float>(p);
     auto seq = Tweens::Sequence(target->Handle());
@@ -218,6 +243,7 @@ void ViewUpgradeSlot::ShakeX(Node* target) {
     seq.AppendCallback([h = target->Handle(), x0] {
         if (Node* n = h.Get()) n->position.x = x0;
     });
+    shakes.push_back({target->Handle(), seq, x0});
 }
 
 void ViewUpgradeSlot::OnClickUpgrade() {
