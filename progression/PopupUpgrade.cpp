@@ -1,5 +1,7 @@
 #include "progression/PopupUpgrade.h"
 
+#include "progression/PopupHelpUpgrade.h"
+
 #include <nlohmann/json.hpp>
 
 #include "economy/GameData.h"
@@ -325,7 +327,15 @@ PopupBase* PopupUpgrade::OpenHelp(int n) {
     if (GameData::IsClear() > 3 || !open_help) return nullptr;
     PopupBase* help = open_help(n);
     if (!help) return nullptr;
-    // It opens hidden and shows after a beat, so the purchase feedback reads first.
+    // It opens hidden and shows after a beat, so the purchase feedback reads first. The help pages fade
+    // in through their own visibility; other popups are simply switched on.
+    if (auto* page = dynamic_cast<PopupHelpUpgrade*>(help)) {
+        page->SetVisible(false);
+        NodeTimers::After(handle(), kHelpDelay_sec, [hh = help->node()->Handle()] {
+            if (auto* p = Resolve<PopupHelpUpgrade>(hh)) p->SetVisible(true);
+        });
+        return help;
+    }
     help->node()->SetActive(false);
     NodeTimers::After(handle(), kHelpDelay_sec, [hh = help->node()->Handle()] {
         if (Node* n = hh.Get()) n->SetActive(true);
