@@ -16,8 +16,10 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/Text.h"
 #include "progression/RewardFx.h"
 #include "progression/ViewCurrency.h"
+#include "services/LocalizingManager.h"
 #include "progression/ViewUpgradeSlot.h"
 #include "services/FirebaseAnalyticsManager.h"
 #include "services/SoundManager.h"
@@ -299,6 +301,10 @@ void PopupUpgrade::ShowMessage(const std::string& resource, bool rise) {
     fx->position = {0, 0};
     fx->scale = {1, 1};
     NoRaycast(fx.get());
+    // The message is the localised text named like its template ("fx_not_enough").
+    if (Node* msg = fx->Find("tf_msg"))
+        if (auto* t = msg->GetComponent<Text>())
+            t->text = LocalizingManager::GetStr(resource.substr(resource.find_last_of('/') + 1));
     Node* n = node()->AddChild(std::move(fx));
     const NodeHandle fh = n->Handle();
     fxMessages.push_back(fh);
