@@ -98,46 +98,46 @@ void ViewGold::Update(float /*dt_sec*/) {
     if (tf_gold_sub) tf_gold_sub->SetText(hud->GoldSubText());
 }
 
-// ---- ViewGem
+// ---- ViewGem, ViewKey
 
-void ViewGem::Refresh() {
+void ViewCount::Refresh() {
     if (!looked_up) {
         looked_up = true;
         tf_key = FindText(node(), "tf_key");
     }
-    ShowCount(node(), tf_key, GameData::IsClear() > 1, GoldManager::GetInstance().Gem());
+    ShowCount(node(), tf_key, Unlocked(), Count());
 }
 
-void ViewGem::OnEnable() {
-    change = GoldManager::GetInstance().OnChangeGem.Add([h = handle()] {
-        if (auto* self = Resolve<ViewGem>(h)) self->Refresh();
+void ViewCount::OnEnable() {
+    // The component lives as long as its node, so a live handle means `this` is still there.
+    change = Changed().Add([h = handle(), this] {
+        if (h.Get()) Refresh();
     });
     Refresh();
 }
 
-void ViewGem::OnDisable() {
+void ViewCount::OnDisable() {
     change.Disconnect();
 }
 
-// ---- ViewKey
-
-void ViewKey::Refresh() {
-    if (!looked_up) {
-        looked_up = true;
-        tf_key = FindText(node(), "tf_key");
-    }
-    ShowCount(node(), tf_key, GameData::IsClear() > 3, GoldManager::GetInstance().Key());
+bool ViewGem::Unlocked() const {
+    return GameData::IsClear() > 1;
+}
+int ViewGem::Count() const {
+    return GoldManager::GetInstance().Gem();
+}
+Event<>& ViewGem::Changed() const {
+    return GoldManager::GetInstance().OnChangeGem;
 }
 
-void ViewKey::OnEnable() {
-    change = GoldManager::GetInstance().OnChangeKey.Add([h = handle()] {
-        if (auto* self = Resolve<ViewKey>(h)) self->Refresh();
-    });
-    Refresh();
+bool ViewKey::Unlocked() const {
+    return GameData::IsClear() > 3;
 }
-
-void ViewKey::OnDisable() {
-    change.Disconnect();
+int ViewKey::Count() const {
+    return GoldManager::GetInstance().Key();
+}
+Event<>& ViewKey::Changed() const {
+    return GoldManager::GetInstance().OnChangeKey;
 }
 
 // ---- ViewLevel

@@ -48,16 +48,19 @@ private:
     ScopedConnection purchasePressEntry;
 };
 
-// The gem count ("tf_key"); all children stay hidden until the first escape (stage above 1).
-class ViewGem : public Component {
+// A wallet count in its "tf_key" text; all children stay hidden until the stage unlocks the currency.
+class ViewCount : public Component {
 public:
-    // Where gem icons land: the centre of this display's rectangle, in world coordinates.
-    Vec2 GetGemDestinationPosition() const { return RectCentreWorld(node()); }
     // Shows or hides the children by stage and writes the count.
     void Refresh();
-    // Refreshes and follows the wallet's gem changes while visible.
+    // Refreshes and follows the wallet's changes of that currency while visible.
     void OnEnable() override;
     void OnDisable() override;
+
+protected:
+    virtual bool Unlocked() const = 0;
+    virtual int Count() const = 0;
+    virtual Event<>& Changed() const = 0;
 
 private:
     Text* tf_key = nullptr;
@@ -65,21 +68,28 @@ private:
     ScopedConnection change;
 };
 
-// The key count ("tf_key"); all children stay hidden until the stage is above 3.
-class ViewKey : public Component {
+// The gem count, shown from stage 2 on.
+class ViewGem : public ViewCount {
+public:
+    // Where gem icons land: the centre of this display's rectangle, in world coordinates.
+    Vec2 GetGemDestinationPosition() const { return RectCentreWorld(node()); }
+
+protected:
+    bool Unlocked() const override;
+    int Count() const override;
+    Event<>& Changed() const override;
+};
+
+// The key count, shown when the stage is above 3.
+class ViewKey : public ViewCount {
 public:
     // Where key icons land: the centre of this display's rectangle, in world coordinates.
     Vec2 GetKeyDestinationPosition() const { return RectCentreWorld(node()); }
-    // Shows or hides the children by stage and writes the count.
-    void Refresh();
-    // Refreshes and follows the wallet's key changes while visible.
-    void OnEnable() override;
-    void OnDisable() override;
 
-private:
-    Text* tf_key = nullptr;
-    bool looked_up = false;
-    ScopedConnection change;
+protected:
+    bool Unlocked() const override;
+    int Count() const override;
+    Event<>& Changed() const override;
 };
 
 // The player level ("tf_star"): the upgrade progress, never below 0.
