@@ -19,28 +19,19 @@
 #include "services/LocalizingManager.h"
 #include "shell/BackManager.h"
 #include "shell/PopupManager.h"
-#include "tests/support/GameFixture.h"
+#include "tests/support/ScreenFixture.h"
 
 namespace wobble {
 namespace {
 
 constexpr const char* kArt = "pop_lv20/pop_20_mc/anchor/pop_20_mc/";
 
-class Lv20Test : public test::GameFixture {
+class Lv20Test : public test::ScreenFixture {
 protected:
     void SetUp() override {
-        GameFixture::SetUp();
-        saved_dir_ = Assets::Dir();
-        Assets::SetDir(std::string(WOBBLE_SOURCE_DIR) + "/assets");
-        RegisterEngineComponents();
+        ScreenFixture::SetUp();
         RegisterProgressionComponents();
         RegisterLv20Screens();
-        PopupManager::Reset();
-        BackManager::Reset();
-        World::Get().Reset();
-        Tweens::Reset();
-        LocalizingManager::SetLanguage("en");
-        PrepareAnalytics();
         PopupLv20::show_interstitial = [this](std::function<void()> done) {
             ++interstitials;
             done();
@@ -48,19 +39,7 @@ protected:
     }
     void TearDown() override {
         PopupLv20::show_interstitial = nullptr;
-        Tweens::Reset();
-        PopupManager::Reset();
-        BackManager::Reset();
-        World::Get().Reset();
-        Assets::SetDir(saved_dir_);
-        GameFixture::TearDown();
-    }
-    void Frames(int n, double dt_sec = 0.05) {
-        for (int i = 0; i < n; ++i) {
-            loop.Step(dt_sec);
-            World::Get().Update(static_cast<float>(dt_sec));
-            World::Get().EndFrame();
-        }
+        ScreenFixture::TearDown();
     }
     void StoreSec1(int level, int steps) {
         memory_prefs.SetString("UpgradeManager.data", "ball1=1;sec1=" + std::to_string(level));
@@ -76,7 +55,6 @@ protected:
         return static_cast<int>(std::count(analytics.events.begin(), analytics.events.end(), event));
     }
     int interstitials = 0;
-    std::string saved_dir_;
 };
 
 TEST_F(Lv20Test, StepDoublesTheValueAndTheCelebrationCountsUpToIt) {

@@ -25,26 +25,17 @@
 #include "services/LocalizingManager.h"
 #include "shell/BackManager.h"
 #include "shell/PopupManager.h"
-#include "tests/support/GameFixture.h"
+#include "tests/support/ScreenFixture.h"
 
 namespace wobble {
 namespace {
 
-class PopupUpgradeTest : public test::GameFixture {
+class PopupUpgradeTest : public test::ScreenFixture {
 protected:
     void SetUp() override {
-        GameFixture::SetUp();
-        saved_dir_ = Assets::Dir();
-        Assets::SetDir(std::string(WOBBLE_SOURCE_DIR) + "/assets");
-        RegisterEngineComponents();
+        ScreenFixture::SetUp();
         RegisterProgressionComponents();
         RegisterUpgradeScreen();
-        PopupManager::Reset();
-        BackManager::Reset();
-        World::Get().Reset();
-        Tweens::Reset();
-        LocalizingManager::SetLanguage("en");
-        PrepareAnalytics();
         // The help and level-20 popups are another screen's; here they are simply absent.
         saved_help_ = PopupUpgrade::open_help;
         saved_advert_ = PopupUpgrade::open_shop_lv20;
@@ -55,19 +46,7 @@ protected:
     void TearDown() override {
         PopupUpgrade::open_help = saved_help_;
         PopupUpgrade::open_shop_lv20 = saved_advert_;
-        Tweens::Reset();
-        PopupManager::Reset();
-        BackManager::Reset();
-        World::Get().Reset();
-        Assets::SetDir(saved_dir_);
-        GameFixture::TearDown();
-    }
-    void Frames(int n, double dt_sec = 0.05) {
-        for (int i = 0; i < n; ++i) {
-            loop.Step(dt_sec);
-            World::Get().Update(static_cast<float>(dt_sec));
-            World::Get().EndFrame();
-        }
+        ScreenFixture::TearDown();
     }
     // The first `progress` upgrades at level 1, optionally one type at a given level and steps.
     void StoreLevels(int progress, int type = -1, int level = 0, int steps = 0) {
@@ -89,7 +68,6 @@ protected:
     int Count(const std::string& event) const {
         return static_cast<int>(std::count(analytics.events.begin(), analytics.events.end(), event));
     }
-    std::string saved_dir_;
     std::function<PopupBase*(int)> saved_help_;
     std::function<PopupBase*()> saved_advert_;
 };
