@@ -32,9 +32,9 @@ ensure_test_locale() {
   fi
 }
 
-# configure_and_build DIR BUILD_TYPE [extra cmake args...]
+# configure_and_build DIR BUILD_TYPE [extra cmake args...]; WOBBLE_JOBS caps the parallel jobs
 configure_and_build() {
   local dir="$1" type="$2"; shift 2
   cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
-  cmake --build "$dir" --parallel "$(nproc)"
+  cmake --build "$dir" --parallel "${WOBBLE_JOBS:-$(nproc)}"
 }
