@@ -134,6 +134,8 @@ void PopupUpgrade::OnEnableChild() {
         if (auto* self = Resolve<PopupUpgrade>(h)) self->OnNewSlot();
     }));
     if (Node* fx = node()->Find("pop_shop/fx_getKey")) fx->SetActive(false);
+    if (Node* title = node()->Find("pop_shop/tf_title"))
+        if (auto* t = title->GetComponent<Text>()) t->text = LocalizingManager::GetStr("upgrade_title");
 
     InitSlots();
     SetScrollY(GameData::SaveScrollY());

@@ -8,6 +8,7 @@
 #include "economy/UpgradeManager.h"
 #include "platform/Log.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "scene/GameHud.h"
 #include "shell/PopupManager.h"
@@ -23,9 +24,11 @@ Text* FindText(Node* root, const char* path) {
     return n ? n->GetComponent<Text>() : nullptr;
 }
 
-// Gem and key displays stay empty until the player has come far enough to own any.
+// Gem and key displays stay hidden until the player has come far enough to own any: the count and the
+// display's own plate, so no empty capsule is left.
 void ShowCount(Node* root, Text* text, bool unlocked, int count) {
     for (std::size_t i = 0; i < root->ChildCount(); ++i) root->Child(i)->SetActive(unlocked);
+    if (auto* plate = root->GetComponent<Image>()) plate->SetEnabled(unlocked);
     if (unlocked && text) text->SetText(std::to_string(count));
 }
 

@@ -23,8 +23,17 @@
 
 namespace wobble {
 
+const ViewUpgradeSlot::BuyLook ViewUpgradeSlot::kBuyAble{
+    Color::FromHex("#7BD389"), Color::FromHex("#4FAE62"), Color::FromHex("#3B2A1E"), Color::FromHex("#1F5C30"),
+    Color{1, 1, 1, 1}};
+const ViewUpgradeSlot::BuyLook ViewUpgradeSlot::kBuyGreyed{
+    Color::FromHex("#DCD5CC"), Color::FromHex("#B3AA9F"), Color::FromHex("#8C8177"), Color::FromHex("#8C8177"),
+    Color{0.85f, 0.85f, 0.85f, 0.55f}};
+
 namespace {
 constexpr int kMarkLv20Hint = 59;
+// The level-20 button breathes while a free step waits, so it reads as something to tap.
+constexpr float kLv20PulseScale = 1.08f, kLv20Pulse_sec = 0.6f;
 
 template <typename T>
 T* Get(const NodeHandle& h) {
@@ -40,11 +49,16 @@ void SetShown(const NodeHandle& h, bool shown) {
     if (Node* n = h.Get()) n->SetActive(shown);
 }
 
-// Tints every image and text in a subtree; white restores their own look (the alpha is kept).
+// Tints every picture in a subtree; white restores their own look (the alpha is kept).
 void Tint(Node* n, float grey) {
     if (!n) return;
     if (auto* img = n->GetComponent<Image>()) img->color = {grey, grey, grey, img->color.a};
     for (std::size_t i = 0; i < n->ChildCount(); ++i) Tint(n->Child(i), grey);
+}
+
+void SetColour(const NodeHandle& h, Color c) {
+    if (auto* img = Get<Image>(h)) img->color = c;
+    if (auto* t = Get<Text>(h)) t->style.color = c;
 }
 
 std::string ValueKey(int type) {
@@ -74,6 +88,7 @@ void ViewUpgradeSlot::LookUp() {
     tf_value = find("tf_value");
     btn = find("slotShop2/btn_upgrade2");
     btn_img = find("slotShop2/btn_upgrade2/btn_upgrade2_img_");
+    btn_lip = find("slotShop2/btn_upgrade2/btn_upgrade2_lip");
     icon_coin = find("slotShop2/btn_upgrade2/group/icon_coin/image");
     tf_pay = find("slotShop2/btn_upgrade2/group/tf_pay");
     tf_value_up = find("slotShop2/btn_upgrade2/tf_value_up");
@@ -86,8 +101,10 @@ void ViewUpgradeSlot::LookUp() {
     mc_lv20 = find("slotShop2/mc_lv20");
     mc_new = find("slotShop2/mc_new");
     mc_tutori_hand = find("slotShop2/mc_tutori_ball");
-    if (auto* t = Get<Text>(tf_pay)) mat_pay_able = t->style.color;
-    mat_pay_unable = TextStyle{}.color;
+    img_lock = find("slotShop2/img_lock");
+    tf_new = find("slotShop2/mc_new/tf_new");
+    tf_lv20 = find("slotShop2/btn_lv20/img_tag/tf_label");
+    tf_mult = find("slotShop2/mc_lv20/tf_mult");
     if (!slot_root.Get()) Log::Warn("upgrade", "row template has no slotShop2");
 }
 
@@ -116,7 +133,9 @@ void ViewUpgradeSlot::Refresh() {
     const double pay = UpgradeManager::GetPay(type, level);
     const double v = UpgradeManager::GetValue(type, level);
     const double v_next = UpgradeManager::GetValue(type, level + 1);
-    SetText(tf_level, "Lv." + std::to_string(level));
+    SetText(tf_level, LocalizingManager::GetStr("upgrade_level", level));
+    SetText(tf_new, LocalizingManager::GetStr("upgrade_new"));
+    SetText(tf_lv20, LocalizingManager::GetStr("upgrade_level", 20));
     SetText(tf_pay, StringUtil::ParseMoney(pay));
     SetText(tf_value, LocalizingManager::GetStr(ValueKey(type), StringUtil::ParseMoney(v)));
     SetText(tf_value_up, "+" + StringUtil::ParseMoney(v_next - v));
@@ -125,14 +144,16 @@ void ViewUpgradeSlot::Refresh() {
     // A due level-20 step replaces the picture with its button.
     const int steps = UpgradeManager::GetLv20(type);
     const bool lv20 = steps < level / 20;
-    SetShown(btn_lv20, lv20);
+    SetLv20Shown(lv20);
     SetShown(slotShop_img, !lv20);
-    SetText(mc_lv20, "x" + std::to_string(1 << std::min(steps, 20)));
+    // The multiplier the steps taken so far give; none before the first.
+    SetShown(mc_lv20, steps > 0 && !lv20);
+    SetText(tf_mult, LocalizingManager::GetStr("upgrade_multiplier", 1LL << std::min(steps, 40)));
     if (lv20 && !TutorialMarks::Get(kMarkLv20Hint) && PopupUpgrade::on_tutorial)
         PopupUpgrade::on_tutorial("slot_lv20", btn_lv20.Get());
 
     // The star lights up once the first level is bought.
-    if (auto* img = Get<Image>(star)) img->color = level > 0 ? Color{1, 1, 1, 1} : Color{0.6f, 0.6f, 0.6f, 1};
+    if (auto* img = Get<Image>(star)) img->sprite = level > 0 ? "art/ui/star_on.svg" : "art/ui/star_off.svg";
     SetShown(tf_num, level > 0);
     RefreshAfford();
     ApplyLockedVisual();
@@ -142,26 +163,36 @@ void ViewUpgradeSlot::RefreshAfford() {
     if (!btnEnabled || type < 0) return;
     const bool able =
         GoldManager::GetInstance().CanPay(UpgradeManager::GetPay(type, UpgradeManager::GetLevel(type)));
-    if (auto* img = Get<Image>(btn_img)) img->color.a = able ? 1.0f : kUnaffordableAlpha;
-    if (auto* t = Get<Text>(tf_pay)) t->style.color = able ? mat_pay_able : mat_pay_unable;
+    ApplyBuyLook(able ? kBuyAble : kBuyGreyed);
+}
+
+void ViewUpgradeSlot::ApplyBuyLook(const BuyLook& look) {
+    SetColour(btn_img, look.face);
+    SetColour(btn_lip, look.lip);
+    SetColour(tf_pay, look.price);
+    SetColour(tf_value_up, look.gain);
+    SetColour(icon_coin, look.coin);
 }
 
 void ViewUpgradeSlot::ApplyLockedVisual() {
     SetShown(tf_level, btnEnabled);
     SetShown(bar, btnEnabled);
+    SetShown(img_lock, !btnEnabled);
     if (auto* b = Get<Button>(btn)) b->interactable = btnEnabled;
-    const float grey = btnEnabled ? 1.0f : kGreyButton;
-    for (const NodeHandle* h : {&btn_img, &icon_coin}) {
-        if (auto* img = Get<Image>(*h)) img->color = {grey, grey, grey, btnEnabled ? img->color.a : 1.0f};
-    }
-    for (const NodeHandle* h : {&tf_pay, &tf_value_up}) {
-        if (auto* t = Get<Text>(*h)) {
-            Color c = h == &tf_pay && btnEnabled ? t->style.color : Color{1, 1, 1, 1};
-            t->style.color = btnEnabled ? c : Color{grey, grey, grey, 1};
-        }
-    }
     Tint(slotShop_img.Get(), btnEnabled ? 1.0f : kGreyPicture);
-    if (btnEnabled) RefreshAfford();
+    if (btnEnabled)
+        RefreshAfford();
+    else
+        ApplyBuyLook(kBuyGreyed);
+}
+
+void ViewUpgradeSlot::SetLv20Shown(bool shown) {
+    Node* n = btn_lv20.Get();
+    if (!n || n->ActiveSelf() == shown) return;
+    n->SetActive(shown);
+    Tweens::KillAll(n->Handle());
+    n->scale = {1, 1};
+    if (shown) Tweens::ScaleTo(n, kLv20PulseScale, kLv20Pulse_sec, Ease::InOutQuad).SetLoops(-1, LoopType::Yoyo);
 }
 
 void ViewUpgradeSlot::SetStarNum(int n) {

@@ -20,10 +20,14 @@ public:
     static constexpr float kRowHeight = 173;
     // The picture's delay before the star's grow sound after a first purchase.
     static constexpr double kStarSoundDelay_sec = 1.8222222;
-    // Tints of a disabled row: button parts, and graphics under the picture.
-    static constexpr float kGreyButton = 0.45f, kGreyPicture = 0.75f;
-    // Button image alpha when the wallet cannot pay.
-    static constexpr float kUnaffordableAlpha = 0.4f;
+    // Graphics under the picture of a row not reachable yet are darkened to this.
+    static constexpr float kGreyPicture = 0.75f;
+    // The price button's looks: one the player can buy with, and the same shape greyed (the wallet cannot
+    // pay, or the row is the preview of the next upgrade).
+    struct BuyLook {
+        Color face, lip, price, gain, coin;
+    };
+    static const BuyLook kBuyAble, kBuyGreyed;
 
     // Binds the row to an upgrade type and refreshes it; looks its elements up on first use.
     void Init(int type);
@@ -62,14 +66,15 @@ public:
 private:
     void LookUp();
     void ApplyLockedVisual();
+    void ApplyBuyLook(const BuyLook& look);
+    void SetLv20Shown(bool shown);
 
     int type = -1;
     bool btnEnabled = true;
     bool looked_up_ = false;
-    NodeHandle slot_root, tf_level, tf_pay, tf_value, tf_value_up, tf_num, btn, btn_img, icon_coin, btn_lv20,
-        star, slotShop_img, mc_lv20, mc_new, bar, bar_fill, mc_tutori_hand;
-    Color mat_pay_able;
-    Color mat_pay_unable;
+    NodeHandle slot_root, tf_level, tf_pay, tf_value, tf_value_up, tf_num, btn, btn_img, btn_lip, icon_coin,
+        btn_lv20, star, slotShop_img, mc_lv20, mc_new, bar, bar_fill, mc_tutori_hand, img_lock,
+        tf_new, tf_lv20, tf_mult;
     TimerId starSoundTween = 0;
     std::vector<ScopedConnection> connections_;
 };

@@ -95,9 +95,10 @@ TEST_F(PopupUpgradeTest, RowsAreRevealedByProgressWithTheNextGreyedAndTheCurrent
             EXPECT_EQ(Part(s, "slotShop2/btn_upgrade2")->GetComponent<Button>()->interactable, !preview);
             EXPECT_EQ(Shown(s, "tf_level"), !preview);
             EXPECT_EQ(Shown(s, "slotShop2/mc_new"), k == c.progress);
-            const Color tint =
-                Part(s, "slotShop2/btn_upgrade2/btn_upgrade2_img_")->GetComponent<Image>()->color;
-            EXPECT_FLOAT_EQ(tint.r, preview ? ViewUpgradeSlot::kGreyButton : 1.0f);
+            EXPECT_EQ(Shown(s, "slotShop2/img_lock"), preview);
+            // Everything is affordable here, so only the preview's button is greyed.
+            EXPECT_EQ(Part(s, "slotShop2/btn_upgrade2/btn_upgrade2_img_")->GetComponent<Image>()->color,
+                      preview ? ViewUpgradeSlot::kBuyGreyed.face : ViewUpgradeSlot::kBuyAble.face);
         }
         auto* sv = pop->node()->Find("pop_shop/viewport")->GetComponent<ScrollView>();
         EXPECT_EQ(sv->vertical, c.scrolls);
@@ -144,7 +145,7 @@ TEST_F(PopupUpgradeTest, BuyingTakesExactlyThePriceOneLevelPerTap) {
         ASSERT_NE(pop, nullptr);
         ViewUpgradeSlot& s = *pop->Slots()[3];
         const Image* face = Part(s, "slotShop2/btn_upgrade2/btn_upgrade2_img_")->GetComponent<Image>();
-        EXPECT_FLOAT_EQ(face->color.a, c.bought ? 1.0f : ViewUpgradeSlot::kUnaffordableAlpha);
+        EXPECT_EQ(face->color, c.bought ? ViewUpgradeSlot::kBuyAble.face : ViewUpgradeSlot::kBuyGreyed.face);
         Part(s, "slotShop2/btn_upgrade2")->GetComponent<Button>()->onClick.Invoke();
         EXPECT_EQ(UpgradeManager::GetLevel(type), c.bought ? 3 : 2);
         EXPECT_DOUBLE_EQ(GoldManager::GetInstance().Gold(), c.bought ? 0 : c.gold);
@@ -152,7 +153,7 @@ TEST_F(PopupUpgradeTest, BuyingTakesExactlyThePriceOneLevelPerTap) {
         // The row follows the purchase: now unaffordable at the next price.
         if (c.bought) {
             EXPECT_EQ(Part(s, "tf_level")->GetComponent<Text>()->text, "Lv.3");
-            EXPECT_FLOAT_EQ(face->color.a, ViewUpgradeSlot::kUnaffordableAlpha);
+            EXPECT_EQ(face->color, ViewUpgradeSlot::kBuyGreyed.face);
         }
         pop->Close();
         Frames(1);

@@ -7,6 +7,7 @@
 #include "economy/UpgradeDefine.h"
 #include "economy/UpgradeManager.h"
 #include "platform/scene/World.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "tests/support/GameFixture.h"
 
@@ -23,16 +24,19 @@ protected:
         World::Get().Reset();
         GameFixture::TearDown();
     }
-    // A display node with an icon and a count text, as the popups author them.
+    // A display node with its plate, an icon and a count text, as the popups author them.
     template <typename T>
     Node* MakeDisplay(const char* text_name) {
         Node* root = World::Get().SceneRoot().CreateChild("view");
+        root->AddComponent<Image>();
         root->CreateChild("icon");
         root->CreateChild(text_name)->AddComponent<Text>();
         root->AddComponent<T>();
         return root;
     }
-    static bool AllChildrenActive(Node* n, bool active) {
+    // The plate and every child follow the display's state, so a hidden one leaves no empty capsule.
+    static bool Showing(Node* n, bool active) {
+        if (n->GetComponent<Image>()->Enabled() != active) return false;
         for (std::size_t i = 0; i < n->ChildCount(); ++i)
             if (n->Child(i)->ActiveSelf() != active) return false;
         return true;
@@ -46,20 +50,20 @@ TEST_F(ViewCurrencyTest, GemAndKeyAppearOnlyPastTheirStage) {
     GoldManager::GetInstance().SetKey(2);
     Node* gem = MakeDisplay<ViewGem>("tf_key");
     Node* key = MakeDisplay<ViewKey>("tf_key");
-    EXPECT_TRUE(AllChildrenActive(gem, false));
-    EXPECT_TRUE(AllChildrenActive(key, false));
+    EXPECT_TRUE(Showing(gem, false));
+    EXPECT_TRUE(Showing(key, false));
 
     // The stage rises with the first escape; the next wallet change shows the gems, keys wait for stage 4.
     GameData::SetIsClear(2);
     GoldManager::GetInstance().SetGem(7);
     GoldManager::GetInstance().SetKey(3);
-    EXPECT_TRUE(AllChildrenActive(gem, true));
+    EXPECT_TRUE(Showing(gem, true));
     EXPECT_EQ(TextOf(gem, "tf_key"), "7");
-    EXPECT_TRUE(AllChildrenActive(key, false));
+    EXPECT_TRUE(Showing(key, false));
 
     GameData::SetIsClear(4);
     GoldManager::GetInstance().SetKey(9);
-    EXPECT_TRUE(AllChildrenActive(key, true));
+    EXPECT_TRUE(Showing(key, true));
     EXPECT_EQ(TextOf(key, "tf_key"), "9");
 
     // Hidden displays stop listening; showing again picks up what changed meanwhile.
