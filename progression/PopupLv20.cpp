@@ -89,6 +89,8 @@ void PopupLv20::Init(int new_type) {
     if (auto* clip = ClipAt(root, std::string(kArt) + "mc_lv20")) clip->GoToAndStop(steps + 1, "default");
     SetText("tf_level", LocalizingManager::GetStr("lv20_level", steps * 20));
     SetText("tf_doubled", LocalizingManager::GetStr("lv20_doubled"));
+    if (Node* label = root->Find("btn_close/tf_label"))
+        if (auto* t = label->GetComponent<Text>()) t->text = LocalizingManager::GetStr("common_ok");
     target_value = UpgradeManager::GetValue(type, UpgradeManager::GetLevel(type));
 
     SoundManager::GetInstance().PlaySFX("sound_healing", 1, false, false, HapticManager::Level::None);

@@ -20,9 +20,9 @@ TEST(UpgradeRun, FirstThreeUpgradesThroughTheHelpPagesThenGoldPerSecond) {
     // Canvas positions: the upgrades button, the first three rows' price buttons, a help page's OK, the
     // screen's close button.
     std::ofstream(dir + "/buy.script") << "at 20 tap 204 916\n"
-                                          "at 60 tap 490 325\nat 110 tap 320 798\n"
-                                          "at 140 tap 490 497\nat 190 tap 320 798\n"
-                                          "at 220 tap 490 670\nat 270 tap 320 798\n"
+                                          "at 60 tap 490 325\nat 110 tap 320 853\n"
+                                          "at 140 tap 490 497\nat 190 tap 320 853\n"
+                                          "at 220 tap 490 670\nat 270 tap 320 853\n"
                                           "at 300 tap 580 126\n";
     test::ChildProcess game({std::string(WOBBLE_BINARY_DIR) + "/app/wobble-roo", "--headless", "--fast",
                              "--frames", "480", "--scene", "SceneGame", "--data-dir", data, "--seed",
