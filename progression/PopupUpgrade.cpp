@@ -235,8 +235,17 @@ void PopupUpgrade::UpdateAllSlots() {
             ++shown;
         }
     }
-    if (Node* content = node()->Find(kContent))
+    if (Node* content = node()->Find(kContent)) {
         content->size.y = static_cast<float>(shown) * ViewUpgradeSlot::kRowHeight;
+        // While the list is short it does not fill the panel; the places of the upgrades to come do.
+        if (Node* more = content->Find("more_hint")) {
+            const bool short_list = a <= 2 && shown < static_cast<int>(slots.size());
+            more->SetActive(short_list);
+            more->position.y = -(static_cast<float>(shown) + 0.5f) * ViewUpgradeSlot::kRowHeight;
+            if (Node* label = more->Find("tf_more"))
+                if (auto* t = label->GetComponent<Text>()) t->text = LocalizingManager::GetStr("upgrade_more");
+        }
+    }
 }
 
 void PopupUpgrade::OnNewSlot() {

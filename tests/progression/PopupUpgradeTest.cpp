@@ -103,6 +103,8 @@ TEST_F(PopupUpgradeTest, RowsAreRevealedByProgressWithTheNextGreyedAndTheCurrent
         auto* sv = pop->node()->Find("pop_shop/viewport")->GetComponent<ScrollView>();
         EXPECT_EQ(sv->vertical, c.scrolls);
         EXPECT_EQ(sv->clip, c.scrolls);
+        // A short list shows the places of the upgrades to come below it; a scrolling one fills the panel.
+        EXPECT_EQ(pop->node()->Find("pop_shop/viewport/content/more_hint")->ActiveSelf(), !c.scrolls);
         pop->Close();
         Frames(1);
     }
