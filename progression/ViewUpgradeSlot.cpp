@@ -291,6 +291,12 @@ void ViewUpgradeSlot::OnClickUpgrade() {
     if (PopupUpgrade::on_tutorial) PopupUpgrade::on_tutorial("remove", nullptr);
     sound.PlaySFX("sound_cash");
     if (UpgradeManager::GetLevel(type) == 1) {
+        // The star lights up with a pop.
+        if (Node* s = star.Get()) {
+            Tweens::KillAll(s->Handle());
+            s->scale = {0.4f, 0.4f};
+            Tweens::ScaleTo(s, 1.0f, 0.45f, Ease::OutBack);
+        }
         NodeTimers::Cancel(starSoundTween);
         starSoundTween = NodeTimers::After(handle(), kStarSoundDelay_sec,
                                            [] { SoundManager::GetInstance().PlaySFX("sound_grow"); });
@@ -334,6 +340,10 @@ void ViewUpgradeSlot::OnDisable() {
     connections_.clear();
     NodeTimers::Cancel(starSoundTween);
     starSoundTween = 0;
+    if (Node* s = star.Get()) {
+        Tweens::KillAll(s->Handle());
+        s->scale = {1, 1};
+    }
     if (Node* pic = slotShop_img.Get()) {
         Tweens::KillAll(pic->Handle());
         pic->scale = {1, 1};
