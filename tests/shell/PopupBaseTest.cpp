@@ -13,6 +13,7 @@
 #include "platform/ui/Image.h"
 #include "shell/BackManager.h"
 #include "shell/PopupManager.h"
+#include "tests/support/PopupTestWorld.h"
 
 namespace wobble {
 namespace {
@@ -92,12 +93,7 @@ protected:
         ResetAll();
         Log::SetQuiet(false);
     }
-    static void ResetAll() {
-        PopupManager::Reset();
-        BackManager::Reset();
-        World::Get().Reset();
-        Input::Get().Reset();
-    }
+    static void ResetAll() { test::ResetPopupWorld(); }
     void Frame(int n = 1) {
         for (int i = 0; i < n; ++i) {
             Input::Get().BeginFrame();
