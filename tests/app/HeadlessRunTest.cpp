@@ -67,6 +67,21 @@ TEST(HeadlessRun, SeedStartsFromAnyStateAndProductionPays) {
     EXPECT_EQ(store->GetString("GoldManager.gold"), "11");
 }
 
+TEST(HeadlessRun, AScriptedPauseStopsProductionLikeThePhonesBackground) {
+    const std::string dir = test::MakeTempDir("paused");
+    std::ofstream(dir + "/seed.json") << R"({"UpgradeManager.data":"ball1=1;sec1=2"})";
+    std::ofstream(dir + "/away.script") << "at 60 pause\n";
+    test::ChildProcess game({kGame, "--headless", "--fast", "--frames", "301", "--scene", "readout",
+                             "--data-dir", dir, "--seed", dir + "/seed.json", "--script", dir + "/away.script",
+                             "--service-url", "http://127.0.0.1:9"});
+    ASSERT_EQ(game.Wait(60), 0);
+    std::string error;
+    auto store = SqlitePreferencesStore::Open(dir, &error);
+    ASSERT_TRUE(store) << error;
+    // One second at 2 gold a second on top of the first gold, then nothing in the background.
+    EXPECT_EQ(store->GetString("GoldManager.gold"), "3");
+}
+
 TEST(HeadlessRun, BadCommandLinesFailClearly) {
     struct Case {
         std::vector<std::string> args;
