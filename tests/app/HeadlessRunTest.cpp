@@ -70,7 +70,7 @@ TEST(HeadlessRun, SeedStartsFromAnyStateAndProductionPays) {
 TEST(HeadlessRun, AScriptedPauseStopsProductionLikeThePhonesBackground) {
     const std::string dir = test::MakeTempDir("paused");
     std::ofstream(dir + "/seed.json") << R"({"UpgradeManager.data":"ball1=1;sec1=2"})";
-    std::ofstream(dir + "/away.script") << "at 60 pause\n";
+    std::ofstream(dir + "/away.script") << "at 90 pause\n";
     test::ChildProcess game({kGame, "--headless", "--fast", "--frames", "301", "--scene", "readout",
                              "--data-dir", dir, "--seed", dir + "/seed.json", "--script", dir + "/away.script",
                              "--service-url", "http://127.0.0.1:9"});
@@ -78,7 +78,7 @@ TEST(HeadlessRun, AScriptedPauseStopsProductionLikeThePhonesBackground) {
     std::string error;
     auto store = SqlitePreferencesStore::Open(dir, &error);
     ASSERT_TRUE(store) << error;
-    // One second at 2 gold a second on top of the first gold, then nothing in the background.
+    // A second and a half at 2 gold a whole second on top of the first gold, then nothing in the background.
     EXPECT_EQ(store->GetString("GoldManager.gold"), "3");
 }
 
