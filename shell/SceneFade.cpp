@@ -30,6 +30,10 @@ void SceneFade::Run(std::function<void()> load) {
 
 void SceneFade::Update(float dt_sec) {
     dt_sec = std::max(0.0f, dt_sec);
+    // Layers the new screen creates on the way in stay under the veil too.
+    Node* self = node();
+    if (Node* parent = self->Parent(); parent && parent->Child(parent->ChildCount() - 1) != self)
+        self->SetAsLastSibling();
     if (phase_ == Phase::Out) {
         coverage_ = std::min(1.0f, coverage_ + dt_sec / kOutDuration_sec);
         if (coverage_ >= 1) {
