@@ -115,10 +115,16 @@ void PopupLv20::StartUnlock() {
     const int gen = ++unlockGen;
     close_.Disconnect();
     NodeTimers::Cancel(unlock_timer_);
+    // The button pops in when it starts to work, so it never looks tappable while it is not.
+    if (Node* b = node()->Find("btn_close")) {
+        Tweens::KillAll(b->Handle());
+        b->scale = {0, 0};
+    }
     unlock_timer_ = NodeTimers::After(handle(), kUnlockDelay_sec, [h = handle(), gen] {
         auto* self = Resolve<PopupLv20>(h);
         if (!self || self->unlockGen != gen || !self->node()->ActiveInHierarchy()) return;
         self->useBackButton = true;
+        if (Node* n = self->node()->Find("btn_close")) Tweens::ScaleTo(n, 1.0f, kButtonPop_sec, Ease::OutBack);
         if (Button* b = ButtonAt(self->node(), "btn_close"))
             self->close_ = ScopedConnection(b->onClick.Add([h] {
                 if (auto* popup = Resolve<PopupLv20>(h)) popup->Close();
@@ -169,6 +175,10 @@ void PopupLv20::OnDisableChild() {
     count_timer_ = unlock_timer_ = 0;
     close_.Disconnect();
     if (Node* rays = node()->Find(std::string(kArt) + "mc_lv20/img_rays")) Tweens::KillAll(rays->Handle());
+    if (Node* b = node()->Find("btn_close")) {
+        Tweens::KillAll(b->Handle());
+        b->scale = {1, 1};
+    }
 }
 
 PopupShopLv20* PopupShopLv20::Create() {

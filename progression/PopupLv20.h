@@ -23,6 +23,8 @@ public:
     static constexpr float kCountDuration_sec = 0.5f;
     // The popup ignores back and its close button this long after each Init.
     static constexpr double kUnlockDelay_sec = 1.0;
+    // How long the close button takes to pop in once it works.
+    static constexpr float kButtonPop_sec = 0.3f;
 
     // Shows an interstitial and calls done once it closed (or was skipped); filled by the ads code.
     // Empty means no ads: the offer completes at once.

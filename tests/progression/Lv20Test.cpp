@@ -85,11 +85,14 @@ TEST_F(Lv20Test, StepDoublesTheValueAndTheCelebrationCountsUpToIt) {
         EXPECT_LT(popup->shown_value, after);
         EXPECT_FALSE(popup->useBackButton);
         EXPECT_EQ(interstitials, ads_before);
+        // The button shows only once it works.
+        EXPECT_FLOAT_EQ(popup->node()->Find("btn_close")->scale.x, 0);
 
         Frames(8);  // 1.1 s: done and closable
         EXPECT_EQ(TextOf(*popup, tf_value), PopupLv20::ValueText(UpgradeManager::kSec1, after));
         EXPECT_EQ(interstitials, ads_before + 1);
         EXPECT_TRUE(popup->useBackButton);
+        EXPECT_GT(popup->node()->Find("btn_close")->scale.x, 0);
         popup->node()->Find("btn_close")->GetComponent<Button>()->onClick.Invoke();
         EXPECT_FALSE(popup->node()->ActiveInHierarchy());
     }
