@@ -1,6 +1,7 @@
 #include "progression/ProgressionComponents.h"
 
 #include "platform/scene/Template.h"
+#include "progression/PointingHand.h"
 #include "progression/RewardFx.h"
 #include "progression/ViewCurrency.h"
 #include "scene/SceneGame.h"
@@ -12,6 +13,8 @@ void RegisterProgressionComponents() {
     Templates::RegisterComponent("ViewGem", [](Node& n, TemplateFields&) { n.AddComponent<ViewGem>(); });
     Templates::RegisterComponent("ViewKey", [](Node& n, TemplateFields&) { n.AddComponent<ViewKey>(); });
     Templates::RegisterComponent("ViewLevel", [](Node& n, TemplateFields&) { n.AddComponent<ViewLevel>(); });
+    Templates::RegisterComponent("PointingHand",
+                                 [](Node& n, TemplateFields&) { n.AddComponent<PointingHand>(); });
 
     // Every gold reward on the game screen: the label rises where it was earned and cans fly to the gold.
     SceneGame::show_gold_effect = [](Vec2 world, double amount) {
