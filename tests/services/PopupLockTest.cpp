@@ -22,27 +22,11 @@ protected:
         audio_device = &audio;
         ScreenFixture::SetUp();
         test::ResetSoundState();
-        Input::Get().Reset();
         PopupLock::Register();
     }
     void TearDown() override {
         test::ResetSoundState();
         ScreenFixture::TearDown();
-    }
-    void Frame() {
-        Input::Get().BeginFrame();
-        Frames(1);
-        Input::Get().EndFrame();
-    }
-    // A real tap where the element is drawn once the entry animation ended.
-    void Tap(PopupLock& popup, const std::string& path) {
-        Node* n = popup.node()->Find(path);
-        ASSERT_NE(n, nullptr) << path;
-        // The dim lies under the panel: touch it near the bottom corner.
-        const Vec2 at = path == "btn_dimmed" ? Vec2{-300, -540} : n->LocalToWorld({0, 0});
-        Input::Get().PointerDown(1, at);
-        Input::Get().PointerUp(1, at);
-        Frame();
     }
     static std::string Message(PopupLock& popup) { return Label(popup, "pop_lock/tf"); }
     static std::string Label(PopupLock& popup, const char* path) {
@@ -84,9 +68,9 @@ TEST_F(PopupLockTest, ClosesOnOkOnTheDimAndOnBack) {
         Frames(10);  // the entry animation
         if (std::string(way) == "back") {
             Input::Get().BackKey();
-            Frame();
+            InputFrame();
         } else {
-            Tap(*popup, way);
+            Tap(*popup->node(), way);
         }
         EXPECT_FALSE(popup->node()->ActiveInHierarchy());
         EXPECT_EQ(closes, 1);
