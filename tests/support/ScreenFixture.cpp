@@ -7,18 +7,14 @@
 #include "platform/tween/Tween.h"
 #include "platform/ui/EngineComponents.h"
 #include "services/LocalizingManager.h"
-#include "shell/BackManager.h"
-#include "shell/PopupManager.h"
+#include "tests/support/PopupTestWorld.h"
 
 namespace wobble::test {
 
 namespace {
 void ResetScreens() {
     Tweens::Reset();
-    PopupManager::Reset();
-    BackManager::Reset();
-    World::Get().Reset();
-    Input::Get().Reset();
+    ResetPopupWorld();
 }
 }  // namespace
 
@@ -47,9 +43,9 @@ void ScreenFixture::Frames(int n, double dt_sec) {
 }
 
 void ScreenFixture::InputFrame() {
-    Input::Get().BeginFrame();
-    Frames(1);
-    Input::Get().EndFrame();
+    constexpr double kDt = 0.05;
+    loop.Step(kDt);
+    StepPopupFrame(static_cast<float>(kDt));
 }
 
 void ScreenFixture::Tap(Node& root, const std::string& path) {
