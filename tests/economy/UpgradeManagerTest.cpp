@@ -82,6 +82,7 @@ TEST_F(UpgradeManagerTest, Prices) {
 }
 
 TEST_F(UpgradeManagerTest, ValuesIncludeLevel20Doublings) {
+    SetLevels("quality1=20;ball2=40;sec2=20");  // steps need the levels that earn them
     SetLv20("quality1=1;ball2=2;sec2=1");
     struct Case {
         int type, level;
