@@ -2,17 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <cfloat>
-#include <fstream>
+#include <chrono>
 #include <climits>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <random>
+#include <thread>
+#include <vector>
 
 #include "economy/EconomyLinks.h"
 #include "economy/GameData.h"
 #include "economy/GoldManager.h"
 #include "platform/Log.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/GameFixture.h"
 #include "tests/support/KilledAtWriteStore.h"
 #include "tests/support/TestPaths.h"
@@ -490,6 +498,35 @@ TEST_F(UpgradeManagerTest, UpgradeDataOfTheWrongKindReadsAsEmptyAndSaysSo) {
     const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(log.find("UpgradeManager.data is not text"), std::string::npos) << log;
     EXPECT_NE(log.find("skipped 2 unreadable pieces of UpgradeManager.data_lv20"), std::string::npos) << log;
+}
+
+// The real thing: a game buying upgrades in a loop, killed at random instants and restarted on what it
+// left; each start checks that the gold and the levels agree with the income it recorded.
+TEST(UpgradeKill, KilledAtRandomNeverKeepsGoldPaidWithoutTheLevel) {
+    const std::string exe = WOBBLE_BINARY_DIR "/tests/upgrade_buyer";
+    const std::string dir = test::MakeTempDir("upgrade-kill");
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> delay_ms(1, 40);
+    int last_levels = 0;
+    for (int round = 0; round <= 100; ++round) {
+        SCOPED_TRACE("start " + std::to_string(round));
+        std::vector<std::string> argv = {exe, dir};
+        if (round == 100) argv.push_back("--check-only");  // the check after the last kill
+        test::ChildProcess buyer(argv);
+        ASSERT_TRUE(buyer.Running());
+        const std::string check = buyer.WaitForLine("check ", 20);
+        ASSERT_EQ(check.rfind("check ok ", 0), 0u) << check;
+        last_levels = std::stoi(check.substr(9));
+        if (round == 100) break;
+        ASSERT_EQ(buyer.WaitForLine("ready", 20), "ready");
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms(rng)));
+        buyer.Kill(SIGKILL);
+    }
+    // Kills that all land before the first purchase would prove nothing.
+    EXPECT_GE(last_levels, 100);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
