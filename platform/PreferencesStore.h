@@ -38,7 +38,7 @@ public:
     // a Batch lives, every set and delete of the store waits for its Commit, which saves all of them or
     // none (a kill, a full disk). Reads answer the committed values until then, and Flush waits too.
     // A batch opened inside another joins it; the outer one commits. Destroyed uncommitted, it drops
-    // what it holds.
+    // what it holds. DeleteAll is never held.
     class Batch {
     public:
         explicit Batch(PreferencesStore& store);

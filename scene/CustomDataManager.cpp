@@ -68,7 +68,10 @@ void CustomDataManager::LoadCustom() {
     PreferencesStore& prefs = Services::Prefs();
     for (int i = 0; i < 4; ++i) {
         int value = prefs.GetInt(kKeys[i], 0);
-        if (value < 0 || value >= CustomData::kVariants) {
+        const PreferencesStore::Kind kind = prefs.KindOf(kKeys[i]);
+        if (kind != PreferencesStore::Kind::None && kind != PreferencesStore::Kind::Int) {
+            WarnOnce(kKeys[i], std::string("stored ") + kKeys[i] + " is not a number; reading it as 0");
+        } else if (value < 0 || value >= CustomData::kVariants) {
             WarnOnce(kKeys[i], std::string("stored ") + kKeys[i] + " " + std::to_string(value) +
                                    " is not a variant; reading it as 0");
             value = 0;
