@@ -65,8 +65,8 @@ void BM_GoldWriteTail(benchmark::State& state, wobble::SqlitePreferencesStore::C
     const std::string dir = FreshDir("tail");
     {
         std::string error;
-        auto store = wobble::SqlitePreferencesStore::Open(dir, &error, wobble::SqlitePreferencesStore::Sync::Periodic,
-                                                          checkpoints);
+        auto store = wobble::SqlitePreferencesStore::Open(
+            dir, &error, wobble::SqlitePreferencesStore::Sync::Periodic, checkpoints);
         if (!store) {
             state.SkipWithError(error.c_str());
             return;
@@ -81,14 +81,17 @@ void BM_GoldWriteTail(benchmark::State& state, wobble::SqlitePreferencesStore::C
             const auto start = std::chrono::steady_clock::now();
             store->SetString(kGoldKey, text);
             store->Flush();
-            micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+            micros.push_back(
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
             // Saves a few frames apart, so the thread's checkpoints (every 2 s) run among them.
             state.PauseTiming();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             state.ResumeTiming();
         }
         std::sort(micros.begin(), micros.end());
-        auto at = [&](double q) { return micros[std::min(micros.size() - 1, static_cast<std::size_t>(q * micros.size()))]; };
+        auto at = [&](double q) {
+            return micros[std::min(micros.size() - 1, static_cast<std::size_t>(q * micros.size()))];
+        };
         state.counters["p50_us"] = at(0.5);
         state.counters["p99_us"] = at(0.99);
         state.counters["p999_us"] = at(0.999);

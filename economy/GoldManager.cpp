@@ -156,7 +156,8 @@ void GoldManager::Load() {
     }
     gold = std::clamp(*parsed, 0.0, DBL_MAX) + 0.0;  // + 0.0: a stored "-0" is plain 0
     if (gold != *parsed) {
-        Log::Warn("wallet", "stored gold \"" + text + "\" is out of range; reading it as " + DoubleToRoundTrip(gold));
+        Log::Warn("wallet",
+                  "stored gold \"" + text + "\" is out of range; reading it as " + DoubleToRoundTrip(gold));
     }
 }
 
@@ -175,7 +176,8 @@ int LoadCount(const char* prefs_key) {
     if (kind == PreferencesStore::Kind::None) return 0;
     const int v = prefs.GetInt(prefs_key, 0);
     if (kind != PreferencesStore::Kind::Int || v < 0) {
-        Log::Warn("wallet", std::string("stored ") + prefs_key + " is not a count of 0 or more; reading it as 0");
+        Log::Warn("wallet",
+                  std::string("stored ") + prefs_key + " is not a count of 0 or more; reading it as 0");
         return 0;
     }
     return v;
@@ -217,7 +219,8 @@ namespace {
 // Truncates toward zero and holds the result within the int range (a cast out of it is undefined).
 int SaturatingInt(double v) {
     if (std::isnan(v)) return 0;
-    return static_cast<int>(std::clamp(std::trunc(v), static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+    return static_cast<int>(
+        std::clamp(std::trunc(v), static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
 }
 }  // namespace
 

@@ -130,8 +130,8 @@ void UpgradeManager::EnsureLoad() {
         if (type < 0) continue;  // not ours to judge; kept as it is
         const int fixed = std::clamp(level, 0, GetMaxLevel(type));
         if (fixed == level) continue;
-        Log::Warn("upgrades", "stored level " + std::to_string(level) + " of " + key + " is out of range; reading it as " +
-                                  std::to_string(fixed));
+        Log::Warn("upgrades", "stored level " + std::to_string(level) + " of " + key +
+                                  " is out of range; reading it as " + std::to_string(fixed));
         s.levels.Set(key, fixed);
     }
     const auto lv20s = s.lv20s.Entries();
@@ -199,7 +199,8 @@ void UpgradeManager::LoadSecRate() {
     }
     auto value = ParseDouble(text);
     if (!text.empty() && (!value || !std::isfinite(*value) || *value < 0)) {
-        Log::Warn("upgrades", "stored sec rate \"" + text + "\" is unreadable or out of range; reading it as 0");
+        Log::Warn("upgrades",
+                  "stored sec rate \"" + text + "\" is unreadable or out of range; reading it as 0");
     }
     s.sec_rate = value && std::isfinite(*value) && *value > 0 ? *value : 0.0;
     s.sec_rate_loaded = true;
@@ -521,7 +522,8 @@ void UpgradeManager::Escape() {
     Save();
 
     const int count = prefs.GetInt(kEscapeCountKey, 0);
-    const bool matches = !prefs.HasKey(kEscapeCheckKey) || prefs.GetInt(kEscapeCheckKey, 0) == (count ^ kEscapeCheck);
+    const bool matches =
+        !prefs.HasKey(kEscapeCheckKey) || prefs.GetInt(kEscapeCheckKey, 0) == (count ^ kEscapeCheck);
     if (matches && count < INT_MAX) {
         prefs.SetInt(kEscapeCountKey, count + 1);
         prefs.SetInt(kEscapeCheckKey, (count + 1) ^ kEscapeCheck);

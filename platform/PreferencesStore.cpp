@@ -14,7 +14,8 @@ PreferencesStore::Batch::Batch(PreferencesStore& store) : store_(store) {
 PreferencesStore::Batch::~Batch() {
     if (!outer_ || done_) return;
     if (!store_.held_.empty()) {
-        Log::Warn("prefs", "dropped " + std::to_string(store_.held_.size()) + " changes of a batch never committed");
+        Log::Warn("prefs",
+                  "dropped " + std::to_string(store_.held_.size()) + " changes of a batch never committed");
     }
     store_.held_.clear();
     store_.batch_open_ = false;

@@ -52,8 +52,8 @@ std::string CustomDataManager::PetName() const {
     std::string name;
     AppendWithin(&name, stored, kNameLimit);
     if (name.size() != stored.size()) {
-        WarnOnce("petName", "stored pet name of " + std::to_string(stored.size()) +
-                                " bytes is longer than " + std::to_string(kNameLimit) + " characters or not text; cut");
+        WarnOnce("petName", "stored pet name of " + std::to_string(stored.size()) + " bytes is longer than " +
+                                std::to_string(kNameLimit) + " characters or not text; cut");
     }
     return name;
 }

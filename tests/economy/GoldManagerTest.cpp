@@ -183,10 +183,10 @@ TEST_F(GoldManagerTest, StoredGoldIsReadWithinRange) {
         double gold;
     } cases[] = {
         {"inf", DBL_MAX},  // an old save's overflowed wallet keeps the most it can hold, not 1
-        {"1e308", 1e308},
-        {"-5", 0},
-        {"-0", 0},
-        {"nan", 1},  // unreadable
+        {"1e308", 1e308},  // large but finite: as it is
+        {"-5", 0},         // never below 0
+        {"-0", 0},         // plain 0, never shown as "-"
+        {"nan", 1},        // unreadable
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);

@@ -40,7 +40,8 @@ protected:
     using Values = std::map<std::string, PreferencesStore::Value>;
     // Runs `act` on a game started from `start` and killed after each number of writes in turn, and
     // hands the game a restart finds to `check`, until a run's writes all landed.
-    void KillAtEveryWrite(const Values& start, const std::function<void()>& act, const std::function<void()>& check) {
+    void KillAtEveryWrite(const Values& start, const std::function<void()>& act,
+                          const std::function<void()>& check) {
         for (int landing = 0;; ++landing) {
             SCOPED_TRACE("killed after " + std::to_string(landing) + " writes");
             test::KilledAtWriteStore killed(start, landing);
@@ -399,7 +400,6 @@ TEST_F(UpgradeManagerTest, ProductionLinesFollowTheTier1Levels) {
     EXPECT_EQ(hud.lines[0], "(hidden)");
 }
 
-
 std::string AllProgressAt(int level, int count) {
     std::string text;
     for (int i = 0; i < count; ++i) {
@@ -420,28 +420,40 @@ TEST_F(UpgradeManagerTest, APaymentAndWhatItBuysSurviveAKillAtAnyWriteTogether) 
         std::function<bool()> before, after;
     } cases[] = {
         {"first level of a slot after the story escape (gold, level and a key)",
-         {{"GoldManager.gold", std::string("100")}, {"UpgradeManager.data", std::string("ball1=1;sec1=1")}, {"isClear", 5}},
+         {{"GoldManager.gold", std::string("100")},
+          {"UpgradeManager.data", std::string("ball1=1;sec1=1")},
+          {"isClear", 5}},
          [] { ASSERT_TRUE(UpgradeManager::Upgrade(UpgradeManager::kQuality1)); },
-         [&] { return w().Gold() == 100 && UpgradeManager::GetLevel(UpgradeManager::kQuality1) == 0 && w().Key() == 0; },
-         [&] { return w().Gold() == 90 && UpgradeManager::GetLevel(UpgradeManager::kQuality1) == 1 && w().Key() == 1; }},
+         [&] {
+             return w().Gold() == 100 && UpgradeManager::GetLevel(UpgradeManager::kQuality1) == 0 &&
+                    w().Key() == 0;
+         },
+         [&] {
+             return w().Gold() == 90 && UpgradeManager::GetLevel(UpgradeManager::kQuality1) == 1 &&
+                    w().Key() == 1;
+         }},
         {"super upgrade paid in keys",
          {{"GoldManager.key", 5}},
          [] { ASSERT_TRUE(UpgradeManager::SuperUpgrade(UpgradeManager::kSuperBall)); },
          [&] { return w().Key() == 5 && UpgradeManager::GetLevel(UpgradeManager::kSuperBall) == 0; },
          [&] { return w().Key() == 4 && UpgradeManager::GetLevel(UpgradeManager::kSuperBall) == 1; }},
         {"escape (keys, reset, gold, counter)",
-         {{"GoldManager.gold", std::string("5000")}, {"GoldManager.key", 3},
-          {"UpgradeManager.data", AllProgressAt(20, 20)}, {"UpgradeManager.data_lv20", std::string("ball1=1")},
+         {{"GoldManager.gold", std::string("5000")},
+          {"GoldManager.key", 3},
+          {"UpgradeManager.data", AllProgressAt(20, 20)},
+          {"UpgradeManager.data_lv20", std::string("ball1=1")},
           {"UpgradeManager.sec_rate", std::string("7")}},
          [] { UpgradeManager::Escape(); },
          [&] {
              return w().Key() == 3 && UpgradeManager::GetProgress() == 20 && w().Gold() == 5000 &&
-                    UpgradeManager::GetSecRate() == 7 && UpgradeManager::GetLv20(UpgradeManager::kBall1) == 1 &&
+                    UpgradeManager::GetSecRate() == 7 &&
+                    UpgradeManager::GetLv20(UpgradeManager::kBall1) == 1 &&
                     !Services::Prefs().HasKey("count_escape2");
          },
          [&] {
              return w().Key() == 253 && UpgradeManager::GetProgress() == 2 && w().Gold() == 1 &&
-                    UpgradeManager::GetSecRate() == 0 && UpgradeManager::GetLv20(UpgradeManager::kBall1) == 0 &&
+                    UpgradeManager::GetSecRate() == 0 &&
+                    UpgradeManager::GetLv20(UpgradeManager::kBall1) == 0 &&
                     Services::Prefs().GetInt("count_escape2") == 1;
          }},
     };

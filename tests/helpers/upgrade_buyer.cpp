@@ -91,8 +91,9 @@ int main(int argc, char** argv) {
     if (wallet.Gold() == want) {
         Report("check ok " + std::to_string(levels));
     } else {
-        Report("check bad: gold " + DoubleToRoundTrip(wallet.Gold()) + ", income " + DoubleToRoundTrip(Income()) +
-               " and " + std::to_string(levels) + " levels paid " + DoubleToRoundTrip(paid));
+        Report("check bad: gold " + DoubleToRoundTrip(wallet.Gold()) + ", income " +
+               DoubleToRoundTrip(Income()) + " and " + std::to_string(levels) + " levels paid " +
+               DoubleToRoundTrip(paid));
     }
     if (argc > 2) return 0;
     Report("ready");

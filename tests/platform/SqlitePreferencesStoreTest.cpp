@@ -1,10 +1,10 @@
 #include "platform/SqlitePreferencesStore.h"
 
 #include <fcntl.h>
-#include <sqlite3.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -369,7 +369,8 @@ std::string WithoutWriteRights(const std::function<std::string()>& check) {
     ::close(fds[1]);
     std::string result;
     char chunk[512];
-    for (ssize_t n; (n = ::read(fds[0], chunk, sizeof chunk)) > 0;) result.append(chunk, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::read(fds[0], chunk, sizeof chunk)) > 0;)
+        result.append(chunk, static_cast<std::size_t>(n));
     ::close(fds[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
