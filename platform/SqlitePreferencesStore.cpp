@@ -53,6 +53,22 @@ std::string UtcStamp() {
     return stamp;
 }
 
+// A path as an SQLite URI: "%", "?" and "#" would otherwise end or escape the file name.
+std::string FileUri(const std::string& path) {
+    std::string uri = "file:";
+    for (char c : path) {
+        if (c == '%' || c == '?' || c == '#') {
+            static const char kHex[] = "0123456789ABCDEF";
+            uri += '%';
+            uri += kHex[(static_cast<unsigned char>(c) >> 4) & 0xF];
+            uri += kHex[static_cast<unsigned char>(c) & 0xF];
+        } else {
+            uri += c;
+        }
+    }
+    return uri;
+}
+
 bool Exists(const std::string& path) {
     std::error_code ec;
     return std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found;
@@ -325,7 +341,7 @@ SqlitePreferencesStore::Attempt SqlitePreferencesStore::ReadOnly(const std::stri
     std::string reason;
     for (const bool immutable : {false, true}) {
         sqlite3* raw = nullptr;
-        const std::string uri = "file:" + path + (immutable ? "?immutable=1" : "");
+        const std::string uri = FileUri(path) + (immutable ? "?immutable=1" : "");
         int rc = sqlite3_open_v2(uri.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
         DbPtr db(raw);
         if (rc == SQLITE_OK) {

@@ -392,7 +392,8 @@ TEST_F(SqlitePrefs, AnIntactSaveThatCannotBeWrittenIsPlayedFromMemoryAndLeftInPl
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string dir = test::MakeTempDir("sqlite-prefs-ro");
+        const std::string parent = test::MakeTempDir("sqlite-prefs-ro");
+        const std::string dir = parent + "/save ?#%41";  // read through a URI: nothing in it may escape
         MakeGoodFile(dir);
         ASSERT_FALSE(HasFatalFailure());
         const std::string file = dir + "/" + SqlitePreferencesStore::kFileName;
@@ -428,7 +429,7 @@ TEST_F(SqlitePrefs, AnIntactSaveThatCannotBeWrittenIsPlayedFromMemoryAndLeftInPl
         EXPECT_EQ(store->GetInt("n7"), 7);
         EXPECT_EQ(store->GetString("k"), "v");
         store.reset();
-        fs::remove_all(dir);
+        fs::remove_all(parent);
     }
 }
 
