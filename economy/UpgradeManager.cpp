@@ -245,10 +245,8 @@ int UpgradeManager::GetMaxLevel(int type) {
         };
         for (int t = 0; t < static_cast<int>(max.size()); ++t) {
             if (UpgradeDefine::TypeToString(t).empty() || t == kSecRate) continue;
-            if (t == kKey || t == kSuperAgg) {
-                max[t] = 1;
-            } else if (t == kSuperKey) {
-                max[t] = INT_MAX - 1;
+            if (t == kKey || t == kSuperAgg || t == kSuperKey) {
+                max[t] = INT_MAX - 1;  // a fixed price: only level + 1 must stay an int
             } else if (t >= kSuperAgg) {
                 max[t] = first_past([t](int l) { return GetSuperPay(t, l); }, static_cast<double>(INT_MAX));
             } else {

@@ -42,8 +42,8 @@ public:
     static int GetLevel(int type);
     static int GetLv20(int type);
     // The highest level a type can hold: the level whose next price its currency can no longer hold
-    // (gold: a finite double; keys: an int), 1 for the one-level types (key, super_agg), and just
-    // below INT_MAX for super_key's fixed price. Stored levels are read within 0 and this.
+    // (gold: a finite double; keys: an int), and just below INT_MAX for the fixed prices (key,
+    // super_agg, super_key). Stored levels are read within 0 and this.
     static int GetMaxLevel(int type);
     static const std::string& TypeToString(int type) { return UpgradeDefine::TypeToString(type); }
     // Gold cost of the level after `level`.

@@ -468,15 +468,15 @@ TEST_F(UpgradeManagerTest, APaymentAndWhatItBuysSurviveAKillAtAnyWriteTogether) 
 }
 
 TEST_F(UpgradeManagerTest, DoctoredLevelsAreReadWithinTheirRange) {
-    SetLevels("ball1=-5;sec1=2147483647;quality1=40;key=9;super_agg=3;super_ball=100000;other=-2");
+    SetLevels("ball1=-5;sec1=2147483647;quality1=40;key=2147483647;super_agg=-3;super_ball=100000;other=-2");
     SetLv20("quality1=5;ball1=1;sec1=-1;other=4");
     memory_prefs.SetString("UpgradeManager.sec_rate", "-12");
     EXPECT_EQ(UpgradeManager::GetLevel(UpgradeManager::kBall1), 0);
     const int sec_max = UpgradeManager::GetMaxLevel(UpgradeManager::kSec1);
     EXPECT_EQ(UpgradeManager::GetLevel(UpgradeManager::kSec1), sec_max);
     EXPECT_EQ(UpgradeManager::GetLevel(UpgradeManager::kQuality1), 40);
-    EXPECT_EQ(UpgradeManager::GetLevel(UpgradeManager::kKey), 1);
-    EXPECT_EQ(UpgradeManager::GetLevel(UpgradeManager::kSuperAgg), 1);
+    EXPECT_EQ(UpgradeManager::GetLevel(UpgradeManager::kKey), INT_MAX - 1);
+    EXPECT_EQ(UpgradeManager::GetLevel(UpgradeManager::kSuperAgg), 0);
     EXPECT_EQ(UpgradeManager::GetLevel(UpgradeManager::kSuperBall),
               UpgradeManager::GetMaxLevel(UpgradeManager::kSuperBall));
     // Two doublings at level 40, not five: a doctored save must not multiply income.
