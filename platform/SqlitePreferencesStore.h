@@ -33,8 +33,8 @@ public:
     // How long a returned set may wait in the OS cache before it is pressed onto storage.
     enum class Sync {
         // synchronous=NORMAL: a set that returned survives a killed app, as its commit sits in the
-        // kernel's cache. It reaches storage at the next checkpoint (every ~100 writes), Flush sync or
-        // kernel write-back; a power cut before that loses it but never corrupts the file.
+        // kernel's cache. It reaches storage at the next checkpoint (see Checkpoints) or kernel
+        // write-back; a power cut before that loses it but never corrupts the file.
         Periodic,
         // synchronous=FULL: every set also waits for storage (one fdatasync, ~100 us on the dev machine).
         EveryWrite,
