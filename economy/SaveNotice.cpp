@@ -26,7 +26,7 @@ void SaveNotice::Install() {
         if ((scene != "title" && scene != "game") || !Links().show_lock_notice) return;
         Watch().Disconnect();
         Log::Warn("prefs", "told the player that progress will not be kept: " + problem);
-        links::ShowLockNotice(links::Localize(kTextKey));
+        links::ShowLockNotice(kTextKey);  // the notice shows a text-table key in the player's language
     });
 }
 

@@ -16,7 +16,6 @@ protected:
     void SetUp() override {
         GameFixture::SetUp();
         Links().current_scene_name = [this] { return scene; };
-        Links().localize = [](const std::string& key) { return "<" + key + ">"; };
         Links().show_lock_notice = [this](const std::string& text) { shown.push_back(text); };
     }
     void TearDown() override {
@@ -36,7 +35,7 @@ TEST_F(SaveNoticeTest, AnUnsavedRunIsToldOnceOnTheFirstScreenThatCanShowIt) {
     StepFrames(1);
     scene = "game";
     StepFrames(5);
-    EXPECT_EQ(shown, std::vector<std::string>{"<save_not_kept>"});
+    EXPECT_EQ(shown, std::vector<std::string>{"save_not_kept"});
 }
 
 TEST_F(SaveNoticeTest, ASavedRunHearsNothing) {
