@@ -341,7 +341,8 @@ std::string UpgradeManager::FlurryActionNameBugFix(const std::string& key) {
 bool UpgradeManager::Upgrade(int type) {
     if (type == kSecRate) {
         EnsureLoad();
-        S().sec_rate += GetTotalValue(kFamilySec);
+        // Held finite: "inf" saved would read back as unreadable, and the next start would lose it all.
+        S().sec_rate = std::min(S().sec_rate + GetTotalValue(kFamilySec), DBL_MAX);
         SaveSecRate();
         UpdateSec();
         OnChange.Invoke();

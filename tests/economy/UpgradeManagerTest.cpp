@@ -484,6 +484,12 @@ TEST_F(UpgradeManagerTest, DoctoredLevelsAreReadWithinTheirRange) {
     EXPECT_EQ(UpgradeManager::GetLv20(UpgradeManager::kBall1), 0);
     EXPECT_EQ(UpgradeManager::GetLv20(UpgradeManager::kSec1), 0);
     EXPECT_EQ(UpgradeManager::GetSecRate(), 0);
+    memory_prefs.SetString("UpgradeManager.sec_rate", "1.7e308");
+    UpgradeManager::Unload();
+    ASSERT_TRUE(UpgradeManager::Upgrade(UpgradeManager::kSecRate));  // 1.7e308 twice over
+    EXPECT_EQ(UpgradeManager::GetSecRate(), DBL_MAX);
+    UpgradeManager::Unload();
+    EXPECT_EQ(UpgradeManager::GetSecRate(), DBL_MAX);
 
     // The maximum is the last level with a price its currency can hold, and nothing buys past it.
     EXPECT_TRUE(std::isfinite(UpgradeManager::GetPay(UpgradeManager::kSec1, sec_max - 1)));
