@@ -306,6 +306,13 @@ void SceneGame::OnClickCustom() {
     state_game = GameState::CUSTOM;
     PopupCustom::Create();
     FirebaseAnalyticsManager::Log("game-custom");
+    // The panel leaves the middle of the room in sight: the chick steps there to show its look.
+    Pet* pet = ThePet();
+    Node* area = Find("scrollview/area");
+    if (pet && area && area->scale.x != 0) {
+        const float centre = -area->position.x / area->scale.x;
+        pet->WalkTo(std::clamp(centre, -pet->district, pet->district), nullptr);
+    }
 }
 
 void SceneGame::OnClickFood() {
@@ -389,7 +396,10 @@ void SceneGame::OnBallGameFinish() {
 
 void SceneGame::OnCloseCustom() {
     state_game = GameState::NONE;
-    if (Pet* pet = ThePet()) pet->SetState(PetState::HAPPY);
+    if (Pet* pet = ThePet()) {
+        pet->lockWalk = false;  // closed before it reached the middle: it wanders again
+        pet->SetState(PetState::HAPPY);
+    }
     if (!TutorialMarks::Get(31)) {
         for (int mark : {31, 30, 32, 33, 34}) TutorialMarks::Set(mark);
         Show(Find("btns_bottom/btn_custom"), false);

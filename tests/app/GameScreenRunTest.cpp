@@ -35,7 +35,7 @@ TEST(GameScreenRun, CareActivitiesBallLookAndNameAndTheyAreKept) {
            << "at 250 tap 320 1042\n"   // washing, four seconds
            << "at 520 tap 436 1042\n";  // ball
     for (int k = 0; k < 6; ++k) script << "at " << 600 + k * 25 << " tap 200 500\n";
-    script << "at 900 tap 88 1042\nat 960 tap 391 222\nat 1000 tap 440 480\n"  // a new look
+    script << "at 900 tap 88 1042\nat 960 tap 391 222\nat 1000 tap 460 1004\n"  // a new look
            << "at 1040 tap 140 68\nat 1080 tap 320 558\n";
     for (int i = 0; i < 16; ++i) script << "at " << 1085 + i << " key backspace\n";
     script << "at 1105 text \"Roo\"\nat 1120 tap 320 696\n";

@@ -100,5 +100,26 @@ TEST_F(SceneGameTest, TapsPayTheBallTotalFromStageTwo) {
     EXPECT_NEAR(wallet.Gold(), 10 + 22 * 0.20001, 1e-9);
 }
 
+TEST_F(SceneGameTest, CustomisingBringsTheChickToTheMiddleOfTheView) {
+    Node* area = game->node()->Find("scrollview/area");
+    Pet* pet = area->Find("pet")->GetComponent<Pet>();
+    area->position.x = -120;  // the room scrolled: the middle of the view is at x = 120 in the room
+    pet->node()->position.x = 40;
+    game->OnClickCustom();
+    EXPECT_EQ(game->State(), GameState::CUSTOM);
+    for (int i = 0; i < 120; ++i) World::Get().Update(1.0f / 60);
+    EXPECT_FLOAT_EQ(pet->node()->position.x, 120);
+    EXPECT_EQ(pet->State(), PetState::STAY);
+    EXPECT_FALSE(pet->lockWalk);
+
+    // Closed before it got there, it wanders again instead of waiting for an arrival.
+    game->state_game = GameState::NONE;
+    game->OnClickCustom();
+    pet->node()->position.x = -300;
+    game->OnCloseCustom();
+    EXPECT_FALSE(pet->lockWalk);
+    EXPECT_EQ(pet->State(), PetState::HAPPY);
+}
+
 }  // namespace
 }  // namespace wobble
