@@ -166,13 +166,15 @@ void BallGame::ScoreUp() {
 
 void BallGame::BallBonus() {
     double amount = UpgradeManager::GetTotalValue(UpgradeManager::kFamilyBall);
-    if (score >= kDoubleFrom) {
+    const bool doubled = score >= kDoubleFrom;
+    if (doubled) {
         const double s = UpgradeManager::GetSuperValue(UpgradeManager::kSuperBall,
                                                        UpgradeManager::GetLevel(UpgradeManager::kSuperBall));
         amount = (amount + amount * s / 100) * 2;
     }
+    // From the doubling on the label is drawn twice as big and two cans fly.
     if (SceneGame::show_gold_effect)
-        SceneGame::show_gold_effect({last_pointer_.x, last_pointer_.y + 100}, amount);
+        SceneGame::show_gold_effect(SceneGame::RewardAt(last_pointer_, amount, doubled ? 2.0f : 1.0f, doubled ? 2 : 1));
     GoldManager& wallet = GoldManager::GetInstance();
     wallet.SetGold(wallet.Gold() + amount);
     links::AchievementAdd(AchievementMetric::GoldEarned, amount);
