@@ -230,17 +230,11 @@ void GameHud::SetProductionLine(int family, bool visible, const std::string& tex
     Node* n = Find(path);
     if (!n) return;
     n->SetActive(visible);
-    // A tag under a button shows the amount over its unit, so the longest languages' units fit a
-    // button's width; a text of another shape stays whole.
-    Node* amount = n->Find("tf_amount");
-    Node* unit = n->Find("tf_unit");
-    const std::size_t at = text.find(" / ");
-    if (amount && unit && at != std::string::npos) {
-        amount->GetComponent<Text>()->text = text.substr(0, at);
-        unit->GetComponent<Text>()->text = text.substr(at + 1);
-        return;
-    }
-    if (auto* t = n->GetComponent<Text>()) t->text = text;
+    // The tags under the buttons hold their text in a child that wraps it over two lines.
+    Text* t = n->GetComponent<Text>();
+    if (!t)
+        if (Node* value = n->Find("tf_value")) t = value->GetComponent<Text>();
+    if (t) t->text = text;
 }
 
 std::string GameHud::ShortGoldText() const {

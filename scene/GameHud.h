@@ -69,8 +69,8 @@ public:
     void SetShortGold(const std::string& text) override;
     // The fraction text ("37%").
     void SetGoldFraction(const std::string& text) override;
-    // Family 0 quality per can, 1 gold per hit, 2 gold per second. A line whose node has the children
-    // "tf_amount" and "tf_unit" (the tags under the buttons) shows "0.4 / hit" as "0.4" over "/ hit".
+    // Family 0 quality per can, 1 gold per hit, 2 gold per second; the text goes to the line's own Text or
+    // to its child "tf_value".
     void SetProductionLine(int family, bool visible, const std::string& text) override;
 
     // ---- what other displays copy ("" when the element is missing)

@@ -34,9 +34,7 @@ const char* kHudJson = R"({
         {"name": "icon_gold", "components": [{"type": "Image"}]}]}]},
     {"name": "btns_bottom", "children": [
       {"name": "tf_ball_value", "components": [{"type": "Text"}]},
-      {"name": "tf_quality_value", "children": [
-        {"name": "tf_amount", "components": [{"type": "Text"}]},
-        {"name": "tf_unit", "components": [{"type": "Text"}]}]}]}]
+      {"name": "tf_quality_value", "children": [{"name": "tf_value", "components": [{"type": "Text"}]}]}]}]
 })";
 
 class GameHudTest : public test::GameFixture {
@@ -164,16 +162,6 @@ TEST_F(GameHudTest, OneGoldNumberWithTheShortAndFractionTextsOnlyWhereTheyAddSom
             EXPECT_EQ(hud->ShortGoldText(), c.short_text);
         }
     }
-}
-
-TEST_F(GameHudTest, ATagUnderAButtonShowsTheAmountOverItsUnit) {
-    GameHud* hud = Show();
-    hud->SetProductionLine(UpgradeManager::kFamilyQuality, true, "1.23K / puszka");
-    EXPECT_EQ(TextAt("btns_bottom/tf_quality_value/tf_amount")->text, "1.23K");
-    EXPECT_EQ(TextAt("btns_bottom/tf_quality_value/tf_unit")->text, "/ puszka");
-    EXPECT_TRUE(Visible("btns_bottom/tf_quality_value"));
-    hud->SetProductionLine(UpgradeManager::kFamilyBall, true, "3 / hit");  // a plain label stays whole
-    EXPECT_EQ(TextAt("btns_bottom/tf_ball_value")->text, "3 / hit");
 }
 
 TEST_F(GameHudTest, GoldWaitsForBall1AndHidesWithTheOverlay) {
