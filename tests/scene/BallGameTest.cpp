@@ -73,6 +73,36 @@ TEST_F(BallGameTest, TapsScorePayAndDoubleFromThirty) {
     EXPECT_FLOAT_EQ(game->ballSpeed, BallGame::kMaxSpeed);  // capped long before
 }
 
+TEST_F(BallGameTest, ScorePanelPopsInAndLeavesASecondAfterTheGame) {
+    Node* panel = game->node()->CreateChild("pop_ball");
+    panel->SetActive(false);
+    Node* best_mark = panel->CreateChild("go_new");
+    PopBall* pop = panel->AddComponent<PopBall>();
+    BallGame::score = 0;
+    BallGame::bestScore = 0;
+    pop->Open();
+    EXPECT_TRUE(panel->ActiveSelf());
+    EXPECT_TRUE(best_mark->ActiveSelf());  // a first game ties the best of 0
+    Frames(20);
+    EXPECT_FLOAT_EQ(panel->scale.x, 1);
+
+    BallGame::OnFinish.Invoke();
+    Frames(54);  // 0.9 s: the final score still shows
+    EXPECT_TRUE(panel->ActiveSelf());
+    Frames(18);  // past 1 s and the short leave
+    EXPECT_FALSE(panel->ActiveSelf());
+    EXPECT_FLOAT_EQ(panel->scale.x, 1);  // back at its resting size for the next game
+
+    // A new game opened while the panel is leaving keeps it.
+    pop->Open();
+    BallGame::OnFinish.Invoke();
+    Frames(63);
+    pop->Open();
+    Frames(30);
+    EXPECT_TRUE(panel->ActiveSelf());
+    EXPECT_FLOAT_EQ(panel->scale.x, 1);
+}
+
 TEST_F(BallGameTest, SpeedCapsAfterFifteenLaunches) {
     game->StartGame();
     for (int i = 0; i < 14; ++i) game->BallTose();
