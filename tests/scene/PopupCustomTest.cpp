@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/scene/World.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Toggle.h"
 #include "scene/CustomDataManager.h"
-#include "shell/PopupManager.h"
+#include "tests/support/PopupTestWorld.h"
 #include "tests/support/ScreenFixture.h"
 
 namespace wobble {
@@ -54,7 +53,7 @@ protected:
         ASSERT_GE(tab, 0);
         EXPECT_EQ(ItemsOn(*popup), std::to_string(look[tab])) << kKeys[tab];
         for (int part = 0; part < 4; ++part) EXPECT_EQ(ShownItem(*popup, part), look[part]) << kKeys[part];
-        popup->Close();
+        Tap(*popup->node(), "go/btn_close");
         Frames(6);
         EXPECT_FALSE(popup->node()->ActiveInHierarchy());
     }
@@ -81,8 +80,7 @@ TEST_F(PopupCustomTest, FirstOpenAndOkKeepTheStoredLook) {
         // A fresh run: a new panel and no look in memory.
         test::ResetGameState();
         Tweens::Reset();
-        PopupManager::Reset();
-        World::Get().Reset();
+        test::ResetPopupWorld();
         memory_prefs.DeleteAll();
         StoreLook(c.look);
         OpenLookAndPressOk(c.look);
@@ -97,10 +95,10 @@ TEST_F(PopupCustomTest, APickIsSavedAndALookChangedElsewhereIsShownOnTheNextOpen
     StoreLook({2, 2, 2, 2});
     PopupCustom* popup = PopupCustom::Create();
     Frames(12);
-    At(*popup, "go/tabs", 1)->SetIsOn(true);
-    At(*popup, "go/items", 6)->SetIsOn(true);  // a new eye
+    Tap(*popup->node(), "go/tabs/tab_eye");
+    Tap(*popup->node(), "go/items/item_7");  // a new eye
     EXPECT_EQ(memory_prefs.GetInt("custom_eye"), 6);
-    popup->Close();
+    Tap(*popup->node(), "go/btn_close");
     Frames(6);
 
     // A full reset puts the look back to the defaults while the panel keeps its old toggles.
