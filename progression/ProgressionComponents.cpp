@@ -20,8 +20,8 @@ void RegisterProgressionComponents() {
             label->SetValue(reward.amount);
             label->node()->scale = {reward.label_scale, reward.label_scale};
         }
-        FxFlyCan::Play(reward.amount, FxFly::WorldToParentLocal(reward.cans_from), HapticManager::Level::Small,
-                       reward.cans);
+        FxFlyCan::Play(reward.amount, FxFly::WorldToParentLocal(reward.cans_from),
+                       HapticManager::Level::Small, reward.cans);
     };
 }
 

@@ -163,7 +163,8 @@ void FxFly::Play(FxTemplate& cached, const std::string& resource_path, Vec2 end_
         if (*slot < 0) {
             // Under the rising labels on top, so a label stays readable over the icons leaving its spot.
             int index = static_cast<int>(owner->ChildCount());
-            while (index > 0 && owner->Child(static_cast<std::size_t>(index - 1))->GetComponent<FXGold>()) --index;
+            while (index > 0 && owner->Child(static_cast<std::size_t>(index - 1))->GetComponent<FXGold>())
+                --index;
             icon = owner->AddChild(std::move(built), index);
             *slot = icon->SiblingIndex();
         } else {

@@ -175,7 +175,8 @@ void BallGame::BallBonus() {
     }
     // From the doubling on the label is drawn twice as big and two cans fly.
     if (SceneGame::show_gold_effect)
-        SceneGame::show_gold_effect(SceneGame::RewardAt(last_pointer_, amount, doubled ? 2.0f : 1.0f, doubled ? 2 : 1));
+        SceneGame::show_gold_effect(
+            SceneGame::RewardAt(last_pointer_, amount, doubled ? 2.0f : 1.0f, doubled ? 2 : 1));
     GoldManager& wallet = GoldManager::GetInstance();
     wallet.SetGold(wallet.Gold() + amount);
     links::AchievementAdd(AchievementMetric::GoldEarned, amount);
@@ -284,7 +285,8 @@ void PopBall::Display() {
     set("group/tf_score", BallGame::score);
     set("group/tf_best", BallGame::bestScore);
     // Each new point gives the score a small punch.
-    if (Node* score = node()->Find("group/tf_score"); score && shown_score_ >= 0 && BallGame::score > shown_score_) {
+    if (Node* score = node()->Find("group/tf_score");
+        score && shown_score_ >= 0 && BallGame::score > shown_score_) {
         Tweens::KillAll(score->Handle());
         score->scale = {kPunchScale, kPunchScale};
         Tweens::ScaleTo(score, Vec2{1, 1}, kPunchSeconds, Ease::OutQuad);

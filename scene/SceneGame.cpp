@@ -584,9 +584,10 @@ void RisingGoldLabel(const SceneGame::GoldRewardFx& reward) {
     t->style.color = Color::FromHex("#FFC53D");
     t->style.outline = 3;
     t->style.outline_color = Color::FromHex("#5A3E2B");
-    Tweens::MoveTo(fx, {local.x, local.y + SceneGame::kRewardLabelRise}, 0.8f, Ease::OutQuad).OnComplete([h = fx->Handle()] {
-        if (Node* gone = h.Get()) gone->Destroy();
-    });
+    Tweens::MoveTo(fx, {local.x, local.y + SceneGame::kRewardLabelRise}, 0.8f, Ease::OutQuad)
+        .OnComplete([h = fx->Handle()] {
+            if (Node* gone = h.Get()) gone->Destroy();
+        });
     Tweens::ColorTo(t, Color{1, 0.77f, 0.24f, 0}, 0.8f, Ease::InQuad);
 }
 }  // namespace

@@ -120,8 +120,8 @@ TEST_F(ToggleTest, WhileHiddenTheToggleSetOnLastWinsAndNoStandInIsAnnounced) {
     // A screen selects from code while its tabs are still hidden, as a panel does while it opens.
     struct Case {
         const char* name;
-        const char* left_on;      // on from the last time the tabs were shown
-        const char* set_hidden;   // turned on from code while hidden (nullptr: nothing)
+        const char* left_on;     // on from the last time the tabs were shown
+        const char* set_hidden;  // turned on from code while hidden (nullptr: nothing)
         std::string on_after;
     };
     const Case cases[] = {

@@ -27,7 +27,7 @@ protected:
     static Toggle* At(PopupCustom& popup, const char* group, int index) {
         Node* g = popup.node()->Find(group);
         return g && index < static_cast<int>(g->ChildCount()) ? g->Child(index)->GetComponent<Toggle>()
-                                                                : nullptr;
+                                                              : nullptr;
     }
     // The indices of the items that are on, e.g. "3".
     static std::string ItemsOn(PopupCustom& popup) {
@@ -58,7 +58,8 @@ protected:
         EXPECT_FALSE(popup->node()->ActiveInHierarchy());
     }
     void ExpectStored(const int (&look)[4]) {
-        for (int part = 0; part < 4; ++part) EXPECT_EQ(memory_prefs.GetInt(kKeys[part]), look[part]) << kKeys[part];
+        for (int part = 0; part < 4; ++part)
+            EXPECT_EQ(memory_prefs.GetInt(kKeys[part]), look[part]) << kKeys[part];
     }
 };
 
