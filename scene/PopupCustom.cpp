@@ -116,7 +116,7 @@ void PopupCustom::SelectItemForTab() {
                 img->sprite = "art/pet/icons/" + prefix + "_" + std::to_string(i + 1) + ".svg";
     const int value =
         CustomDataManager::GetInstance().customData.Get(static_cast<CustomData::CustomType>(tab));
-    if (value < static_cast<int>(items->ChildCount()))
+    if (value >= 0 && value < static_cast<int>(items->ChildCount()))
         if (auto* t = items->Child(static_cast<std::size_t>(value))->GetComponent<Toggle>()) t->SetIsOn(true);
 }
 

@@ -108,5 +108,19 @@ TEST_F(PopupCustomTest, APickIsSavedAndALookChangedElsewhereIsShownOnTheNextOpen
     ExpectStored({0, 0, 0, 0});
 }
 
+TEST_F(PopupCustomTest, ALookOutsideTheItemsOpensThePanelAndIsLeftAsItIs) {
+    for (int value : {-3, 8, 1000}) {
+        SCOPED_TRACE(value);
+        CustomDataManager::GetInstance().customData.SetHead(value);  // in memory only, past any read check
+        PopupCustom* popup = PopupCustom::Create();
+        ASSERT_NE(popup, nullptr);
+        Frames(12);
+        EXPECT_EQ(ItemsOn(*popup).find(','), std::string::npos);  // at most one item shows as chosen
+        Tap(*popup->node(), "go/btn_close");
+        Frames(6);
+        EXPECT_EQ(CustomDataManager::GetInstance().customData.Head(), value);
+    }
+}
+
 }  // namespace
 }  // namespace wobble
