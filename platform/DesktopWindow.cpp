@@ -28,6 +28,7 @@ struct DesktopWindow::Impl {
     SDL_Rect viewport{0, 0, kCanvasW, kCanvasH};  // where the canvas lands in the window, in pixels
     bool resumed = false;
     bool mouse_down = false;
+    bool presented = false;
 
     ~Impl() {
         ctx.reset();
@@ -233,6 +234,11 @@ void DesktopWindow::Render() {
                    static_cast<int>(kCanvasH * scale)};
     SDL_RenderCopy(im.renderer, im.canvas, nullptr, &im.viewport);
     SDL_RenderPresent(im.renderer);
+    if (!im.presented) {
+        im.presented = true;
+        // The start-up benchmark times the launch up to this line.
+        Log::Info("render", "first frame presented");
+    }
 }
 
 bool DesktopWindow::SaveScreenshot(const std::string& path, std::string* error) {
