@@ -118,6 +118,10 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const WindowOptions& options,
     }
     SDL_SetTextureBlendMode(im.canvas, SDL_BLENDMODE_NONE);
     im.ctx = std::make_unique<SdlRenderContext>(im.renderer, FontSet::Find(options.assets_dir), 1.0f);
+    if (const char* reference = SDL_getenv("WOBBLE_REFERENCE_DRAW"); reference && *reference == '1') {
+        im.ctx->SetReferenceDrawing(true);
+        SceneRenderer::SetReferenceDrawing(true);
+    }
     SDL_StopTextInput();
     return self;
 }

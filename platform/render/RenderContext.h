@@ -48,6 +48,9 @@ public:
     // Clips everything drawn until the matching PopClip to the node rectangle's screen bounds.
     virtual void PushClip(const Affine& world, Vec2 rect_min, Vec2 size) = 0;
     virtual void PopClip() = 0;
+    // True when the picture is known to have no transparent pixel (a screen-filling backdrop hides
+    // everything under it).
+    virtual bool IsOpaque(const std::string& /*asset_path*/) { return false; }
 };
 
 // A component that draws itself; alpha is what the groups above it leave.
@@ -55,6 +58,8 @@ class Drawable {
 public:
     virtual ~Drawable() = default;
     virtual void Draw(RenderContext& ctx, const Affine& world, float alpha) = 0;
+    // True when what it draws hides the whole canvas, so what was drawn before need not be.
+    virtual bool CoversCanvas(RenderContext& /*ctx*/, const Affine& /*world*/, float /*alpha*/) { return false; }
 };
 
 // A component that clips its node's children to the node's rectangle (scroll views, masks).

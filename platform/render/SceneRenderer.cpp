@@ -5,11 +5,36 @@
 
 namespace wobble {
 
+namespace {
+bool g_reference = false;
+}
+
+// One walk over the tree: either finding the last drawing that covers the canvas, or drawing.
+struct SceneRenderer::Pass {
+    bool drawing = false;
+    int index = 0;        // drawings met so far
+    int last_cover = -1;  // the last drawing that hides the whole canvas
+};
+
+void SceneRenderer::SetReferenceDrawing(bool on) {
+    g_reference = on;
+}
+
 void SceneRenderer::DrawWorld(World& world, RenderContext& ctx) {
-    world.ForEachRoot([&](Node& root) { DrawNode(root, Affine{}, 1.0f, ctx); });
+    Pass pass;
+    if (!g_reference) world.ForEachRoot([&](Node& root) { Visit(root, Affine{}, 1.0f, ctx, pass, false); });
+    const int first = pass.last_cover;
+    pass = Pass{true, 0, first};
+    world.ForEachRoot([&](Node& root) { Visit(root, Affine{}, 1.0f, ctx, pass, false); });
 }
 
 void SceneRenderer::DrawNode(Node& node, const Affine& parent, float parent_alpha, RenderContext& ctx) {
+    Pass pass{true, 0, -1};
+    Visit(node, parent, parent_alpha, ctx, pass, false);
+}
+
+void SceneRenderer::Visit(Node& node, const Affine& parent, float parent_alpha, RenderContext& ctx, Pass& pass,
+                          bool clipped) {
     if (!node.ActiveInHierarchy()) return;
     float alpha = parent_alpha;
     bool clips = false;
@@ -22,11 +47,19 @@ void SceneRenderer::DrawNode(Node& node, const Affine& parent, float parent_alph
     const Affine world = parent * node.LocalMatrix();
     for (const auto& c : node.Components()) {
         if (!c->Enabled()) continue;
-        if (auto* d = dynamic_cast<Drawable*>(c.get())) d->Draw(ctx, world, alpha);
+        auto* d = dynamic_cast<Drawable*>(c.get());
+        if (!d) continue;
+        if (!pass.drawing) {
+            if (!clipped && d->CoversCanvas(ctx, world, alpha)) pass.last_cover = pass.index;
+        } else if (pass.index >= pass.last_cover) {
+            d->Draw(ctx, world, alpha);
+        }
+        ++pass.index;
     }
-    if (clips) ctx.PushClip(world, node.RectMin(), node.size);
-    for (std::size_t i = 0; i < node.ChildCount(); ++i) DrawNode(*node.Child(i), world, alpha, ctx);
-    if (clips) ctx.PopClip();
+    if (clips && pass.drawing) ctx.PushClip(world, node.RectMin(), node.size);
+    for (std::size_t i = 0; i < node.ChildCount(); ++i)
+        Visit(*node.Child(i), world, alpha, ctx, pass, clipped || clips);
+    if (clips && pass.drawing) ctx.PopClip();
 }
 
 }  // namespace wobble

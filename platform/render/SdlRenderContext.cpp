@@ -13,6 +13,7 @@
 
 #include "platform/Assets.h"
 #include "platform/Log.h"
+#include "platform/render/AffineSampler.h"
 #include "platform/render/GlyphAtlas.h"
 
 namespace wobble {
@@ -124,16 +125,39 @@ struct SdlRenderContext::Impl {
 
     struct Tex {
         SDL_Texture* texture = nullptr;
-        int w = 0, h = 0;     // pixels
-        float ascent_px = 0;  // text only
+        SDL_Surface* source = nullptr;  // premultiplied pixels the sampler reads (software renderer only)
+        int w = 0, h = 0;               // pixels
+        bool opaque = false;            // every pixel fully covered: drawn without blending
+        std::size_t bytes = 0;
         long last_used = 0;
+        void Release() {
+            if (texture) SDL_DestroyTexture(texture);
+            if (source) SDL_FreeSurface(source);
+            texture = nullptr;
+            source = nullptr;
+        }
     };
+    bool software = false;   // SDL's software renderer: turned and scaled pictures go through the sampler
+    bool reference = false;  // every picture drawn the plain way (a stretched texture), for comparisons
+    SDL_Texture* scratch = nullptr;  // canvas-sized, streaming: where sampled pictures are uploaded
+    std::vector<std::uint32_t> scratch_pixels;
+    std::size_t picture_bytes = 0;
+    static constexpr std::size_t kPictureBudget = 40u << 20;
+    // Pictures whose exact size keeps changing (a scale animation) are sampled from a few sizes instead of
+    // rasterised anew every frame.
+    struct SizeChurn {
+        long window_start = 0;
+        int made = 0;
+    };
+    std::unordered_map<std::string, SizeChurn> churn;
+    std::unordered_map<std::string, bool> opaque;  // by picture, once rasterised
     std::unordered_map<std::string, Tex> textures;
     std::unordered_map<std::string, Tex> text_textures;  // separate: labels that change churn through it
     std::unordered_map<std::string, std::string> svg_sources;  // file bytes, or "" when missing
     std::unordered_map<std::string, TTF_Font*> font_cache;
     std::vector<SDL_Rect> clips;
-    std::string key;  // reused for cache keys so steady frames allocate nothing
+    std::string key;   // reused for cache keys so steady frames allocate nothing
+    std::string base;  // the picture's part of its keys
     std::vector<SDL_Vertex> verts;
     std::vector<int> indices;
     std::unique_ptr<GlyphAtlas> atlas;
@@ -147,8 +171,8 @@ struct SdlRenderContext::Impl {
 
     ~Impl() {
         for (auto* map : {&textures, &text_textures})
-            for (auto& [k, t] : *map)
-                if (t.texture) SDL_DestroyTexture(t.texture);
+            for (auto& [k, t] : *map) t.Release();
+        if (scratch) SDL_DestroyTexture(scratch);
         for (auto& [k, f] : font_cache)
             if (f) TTF_CloseFont(f);
     }
@@ -243,21 +267,227 @@ struct SdlRenderContext::Impl {
         }
     }
 
-    Tex Rasterise(const std::string& what, const std::string& svg, int w, int h) {
-        Tex t;
+    static SDL_Surface* RasteriseSurface(const std::string& what, const std::string& svg, int w, int h) {
         SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
         SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr;
         if (rw) SDL_RWclose(rw);
-        if (s) {
-            t.texture = SDL_CreateTextureFromSurface(renderer, s);
-            SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
-            t.w = s->w;
-            t.h = s->h;
-            SDL_FreeSurface(s);
-        } else {
+        if (!s) {
             Log::Warn("render", "cannot rasterise " + what + ": " + IMG_GetError());
+            return nullptr;
         }
+        if (s->format->format != SDL_PIXELFORMAT_ARGB8888) {
+            SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+            SDL_FreeSurface(s);
+            s = argb;
+        }
+        return s;
+    }
+
+    static bool Opaque(const SDL_Surface* s) {
+        for (int y = 0; y < s->h; ++y) {
+            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+            for (int x = 0; x < s->w; ++x)
+                if ((row[x] >> 24) != 0xFF) return false;
+        }
+        return true;
+    }
+
+    // A texture (or, for the sampler, premultiplied pixels) of the picture at w x h, flipped as asked.
+    Tex Rasterise(const std::string& what, const std::string& svg, int w, int h, bool as_source = false,
+                  bool flip_x = false, bool flip_y = false) {
+        Tex t;
+        SDL_Surface* s = svg.empty() ? nullptr : RasteriseSurface(what, svg, w, h);
+        if (!s) return t;
+        if (flip_x || flip_y) Flip(s, flip_x, flip_y);
+        t.w = s->w;
+        t.h = s->h;
+        t.opaque = Opaque(s);
+        t.bytes = static_cast<std::size_t>(s->w) * s->h * 4;
+        if (as_source) {
+            Premultiply(static_cast<std::uint32_t*>(s->pixels), s->w, s->h, s->pitch / 4);
+            t.source = s;
+            return t;
+        }
+        t.texture = SDL_CreateTextureFromSurface(renderer, s);
+        SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+        SDL_FreeSurface(s);
         return t;
+    }
+
+    static void Flip(SDL_Surface* s, bool flip_x, bool flip_y) {
+        auto* px = static_cast<Uint32*>(s->pixels);
+        const int pitch = s->pitch / 4;
+        if (flip_x)
+            for (int y = 0; y < s->h; ++y) std::reverse(px + y * pitch, px + y * pitch + s->w);
+        if (flip_y)
+            for (int y = 0; y < s->h / 2; ++y)
+                std::swap_ranges(px + y * pitch, px + y * pitch + s->w, px + (s->h - 1 - y) * pitch);
+    }
+
+    // Keeps the pictures within their memory budget, dropping the least recently drawn first.
+    void EvictPictures() {
+        while (picture_bytes > kPictureBudget) {
+            auto oldest = textures.end();
+            for (auto it = textures.begin(); it != textures.end(); ++it)
+                if (it->second.last_used < frame &&
+                    (oldest == textures.end() || it->second.last_used < oldest->second.last_used))
+                    oldest = it;
+            if (oldest == textures.end()) return;
+            picture_bytes -= oldest->second.bytes;
+            oldest->second.Release();
+            textures.erase(oldest);
+        }
+    }
+
+    SDL_Rect ClipRect() const {
+        if (!clips.empty()) return clips.back();
+        return {0, 0, static_cast<int>(std::lround(kHalfW * 2 * scale)), static_cast<int>(std::lround(kHalfH * 2 * scale))};
+    }
+
+    // Where a node rectangle lands in pixels: its bounding box, and whether it stays an upright rectangle.
+    struct Placement {
+        float min_x = 0, min_y = 0, max_x = 0, max_y = 0;
+        bool upright = false, flip_x = false, flip_y = false;
+    };
+    Placement Place(const Affine& world, Vec2 min, Vec2 size) const {
+        Placement p;
+        p.min_x = p.min_y = 1e30f;
+        p.max_x = p.max_y = -1e30f;
+        for (Vec2 c : {min, Vec2{min.x + size.x, min.y}, Vec2{min.x, min.y + size.y},
+                       Vec2{min.x + size.x, min.y + size.y}}) {
+            const SDL_FPoint q = ToPixels(world, c);
+            p.min_x = std::min(p.min_x, q.x);
+            p.min_y = std::min(p.min_y, q.y);
+            p.max_x = std::max(p.max_x, q.x);
+            p.max_y = std::max(p.max_y, q.y);
+        }
+        p.upright = std::fabs(world.b) < 1e-4f && std::fabs(world.c) < 1e-4f;
+        p.flip_x = world.a < 0;
+        p.flip_y = world.d < 0;
+        return p;
+    }
+
+    static SDL_Color ToColor(const Color& c) {
+        return {static_cast<Uint8>(std::lround(std::clamp(c.r, 0.f, 1.f) * 255)),
+                static_cast<Uint8>(std::lround(std::clamp(c.g, 0.f, 1.f) * 255)),
+                static_cast<Uint8>(std::lround(std::clamp(c.b, 0.f, 1.f) * 255)),
+                static_cast<Uint8>(std::lround(std::clamp(c.a, 0.f, 1.f) * 255))};
+    }
+
+    // An unscaled copy of (part of) a texture: the software renderer's fast path.
+    void Blit(const Tex& t, const SDL_Rect& src, const SDL_Rect& dst, const Color& tint) {
+        const SDL_Color c = ToColor(tint);
+        SDL_SetTextureColorMod(t.texture, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(t.texture, c.a);
+        SDL_SetTextureBlendMode(t.texture, t.opaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_RenderCopy(renderer, t.texture, &src, &dst);
+    }
+
+    // A picture at exactly the pixels it covers, as a partial fill asks.
+    void BlitFilled(const Tex& t, int x, int y, Color tint, FillMethod fill, float amount) {
+        const float a = std::clamp(amount, 0.0f, 1.0f);
+        SDL_Rect src{0, 0, t.w, t.h};
+        if (fill == FillMethod::Horizontal) src.w = static_cast<int>(std::lround(t.w * a));
+        if (fill == FillMethod::Vertical) {
+            src.h = static_cast<int>(std::lround(t.h * a));
+            src.y = t.h - src.h;
+        }
+        if (src.w <= 0 || src.h <= 0) return;
+        Blit(t, src, SDL_Rect{x, y + src.y, src.w, src.h}, tint);
+    }
+
+    // A turned, flipped or scaling picture: sampled with bilinear filtering into the scratch texture and
+    // copied from there unscaled.
+    void Sample(const Tex& t, const Affine& world, Vec2 min, Vec2 size, const Placement& p, Color tint,
+                FillMethod fill, float amount) {
+        SDL_Rect area{static_cast<int>(std::floor(p.min_x)), static_cast<int>(std::floor(p.min_y)), 0, 0};
+        area.w = static_cast<int>(std::ceil(p.max_x)) - area.x;
+        area.h = static_cast<int>(std::ceil(p.max_y)) - area.y;
+        const SDL_Rect clip = ClipRect();
+        SDL_Rect visible;
+        if (!SDL_IntersectRect(&area, &clip, &visible)) return;
+        // Pixel -> canvas -> node -> texel, linear in the pixel coordinates.
+        const Affine inv = world.Inverse();
+        auto texel = [&](float px, float py) {
+            const Vec2 l = inv.Apply({px / scale - kHalfW, kHalfH - py / scale});
+            return Vec2{(l.x - min.x) / size.x * t.w, (min.y + size.y - l.y) / size.y * t.h};
+        };
+        const Vec2 o = texel(0, 0), dx = texel(1, 0), dy = texel(0, 1);
+        const InverseMap map{dx.x - o.x, dy.x - o.x, o.x, dx.y - o.y, dy.y - o.y, o.y};
+        const float a = std::clamp(amount, 0.0f, 1.0f);
+        int u_end = t.w, v_begin = 0;
+        if (fill == FillMethod::Horizontal) u_end = static_cast<int>(std::lround(t.w * a));
+        if (fill == FillMethod::Vertical) v_begin = t.h - static_cast<int>(std::lround(t.h * a));
+        const SDL_Color c = ToColor(tint);
+        const std::uint8_t tint8[4] = {c.r, c.g, c.b, c.a};
+        const SourceImage src{static_cast<const std::uint32_t*>(t.source->pixels), t.w, t.h, t.source->pitch / 4};
+        if (!SampleAffine(src, map, 0, u_end, v_begin, t.h, PixelRect{visible.x, visible.y, visible.w, visible.h},
+                          tint8, scratch_pixels.data()))
+            return;
+        SDL_UpdateTexture(scratch, &visible, scratch_pixels.data(), visible.w * 4);
+        SDL_RenderCopy(renderer, scratch, &visible, &visible);
+    }
+
+    // Counts an exact-size raster of a picture; true once it has had several within two seconds.
+    bool SizeKeepsChanging(const std::string& base, bool making) {
+        SizeChurn& c = churn[base];
+        if (frame - c.window_start > 120) {
+            c.window_start = frame;
+            c.made = 0;
+        }
+        if (making) ++c.made;
+        return c.made >= 3;
+    }
+
+    // Draws a picture identified by `base` whose SVG make_svg(w, h) returns.
+    template <typename MakeSvg>
+    void DrawPicture(const std::string& base, const std::string& what, MakeSvg&& make_svg, const Affine& world,
+                     Vec2 rect_min, Vec2 size, Color tint, FillMethod fill, float fill_amount, long* rasterised) {
+        const Placement p = Place(world, rect_min, size);
+        const SDL_Rect clip = ClipRect();
+        if (p.max_x <= clip.x || p.max_y <= clip.y || p.min_x >= clip.x + clip.w || p.min_y >= clip.y + clip.h)
+            return;  // nothing of it on screen
+        auto cached = [&](char kind, int w, int h, bool as_source, bool fx, bool fy) -> Tex* {
+            key.assign(base).push_back(kind);
+            key.append(std::to_string(w)).append("x").append(std::to_string(h));
+            if (fx) key.append("fx");
+            if (fy) key.append("fy");
+            Tex* t = Cached(textures, [&] {
+                ++*rasterised;
+                Tex made = Rasterise(what, make_svg(w, h), w, h, as_source, fx, fy);
+                picture_bytes += made.bytes;
+                if (made.bytes) opaque[base] = made.opaque;
+                return made;
+            });
+            EvictPictures();
+            return t;
+        };
+        const Vec2 s = world.Scale();
+        const int qw = Quantise(size.x * s.x * scale), qh = Quantise(size.y * s.y * scale);
+        if (reference || fill == FillMethod::Radial) {
+            if (Tex* t = cached('@', qw, qh, false, false, false)) Filled(t->texture, world, rect_min, size, tint, fill, fill_amount);
+            return;
+        }
+        if (p.upright) {
+            const int x = static_cast<int>(std::lround(p.min_x)), y = static_cast<int>(std::lround(p.min_y));
+            const int w = static_cast<int>(std::lround(p.max_x)) - x, h = static_cast<int>(std::lround(p.max_y)) - y;
+            if (w <= 0 || h <= 0) return;
+            key.assign(base).push_back('=');
+            key.append(std::to_string(w)).append("x").append(std::to_string(h));
+            if (p.flip_x) key.append("fx");
+            if (p.flip_y) key.append("fy");
+            const bool have = textures.count(key) > 0;
+            if (have || !SizeKeepsChanging(base, false) || !software) {
+                if (!have) SizeKeepsChanging(base, true);
+                if (Tex* t = cached('=', w, h, false, p.flip_x, p.flip_y)) BlitFilled(*t, x, y, tint, fill, fill_amount);
+                return;
+            }
+        }
+        if (!software) {
+            if (Tex* t = cached('@', qw, qh, false, false, false)) Filled(t->texture, world, rect_min, size, tint, fill, fill_amount);
+            return;
+        }
+        if (Tex* t = cached('~', qw, qh, true, false, false)) Sample(*t, world, rect_min, size, p, tint, fill, fill_amount);
     }
 
     // The texture cached under `key` in `map`, made by make() on a miss; nullptr when it could not be made.
@@ -271,7 +501,7 @@ struct SdlRenderContext::Impl {
             it = map.emplace(k, t).first;
         }
         it->second.last_used = frame;
-        return it->second.texture ? &it->second : nullptr;
+        return it->second.texture || it->second.source ? &it->second : nullptr;
     }
 
     void AppendColor(const Color& c, bool with_alpha = false) {
@@ -570,6 +800,23 @@ SdlRenderContext::SdlRenderContext(SDL_Renderer* renderer, FontSet fonts, float 
     impl_->verts.reserve(4096);
     impl_->indices.reserve(6144);
     impl_->placed.reserve(1024);
+    SDL_RendererInfo info{};
+    impl_->software = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    if (impl_->software) {
+        const int w = static_cast<int>(std::lround(kHalfW * 2 * pixel_scale)),
+                  h = static_cast<int>(std::lround(kHalfH * 2 * pixel_scale));
+        impl_->scratch = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        if (impl_->scratch) {
+            SDL_SetTextureBlendMode(impl_->scratch, SDL_BLENDMODE_BLEND);
+            impl_->scratch_pixels.resize(static_cast<std::size_t>(w) * h);
+        } else {
+            impl_->software = false;  // turned pictures fall back to the renderer's own triangles
+        }
+    }
+}
+
+void SdlRenderContext::SetReferenceDrawing(bool on) {
+    impl_->reference = on;
 }
 
 SdlRenderContext::~SdlRenderContext() = default;
@@ -584,7 +831,8 @@ void SdlRenderContext::BeginFrame(float pixel_scale) {
     auto sweep = [&](std::unordered_map<std::string, Impl::Tex>& map, long max_idle) {
         for (auto it = map.begin(); it != map.end();) {
             if (impl_->frame - it->second.last_used > max_idle) {
-                if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+                if (&map == &impl_->textures) impl_->picture_bytes -= it->second.bytes;
+                it->second.Release();
                 it = map.erase(it);
             } else {
                 ++it;
@@ -603,21 +851,10 @@ void SdlRenderContext::DrawSvg(const std::string& asset_path, const Affine& worl
                                Color tint, FillMethod fill, float fill_amount) {
     if (size.x <= 0 || size.y <= 0) return;
     Impl& im = *impl_;
-    const Vec2 s = world.Scale();
-    const int w = Quantise(size.x * s.x * im.scale), h = Quantise(size.y * s.y * im.scale);
-    im.key.assign("svg:")
-        .append(asset_path)
-        .append("@")
-        .append(std::to_string(w))
-        .append("x")
-        .append(std::to_string(h));
-    Impl::Tex* t = im.Cached(im.textures, [&] {
-        ++stats_.svg_rasterised;
-        const std::string& svg = im.SvgSource(asset_path);
-        return svg.empty() ? Impl::Tex{} : im.Rasterise(asset_path, svg, w, h);
-    });
-    if (!t) return;
-    im.Filled(t->texture, world, rect_min, size, tint, fill, fill_amount);
+    im.base.assign("svg:").append(asset_path);
+    im.DrawPicture(
+        im.base, asset_path, [&](int, int) -> const std::string& { return im.SvgSource(asset_path); }, world,
+        rect_min, size, tint, fill, fill_amount, &stats_.svg_rasterised);
     ++stats_.draws;
 }
 
@@ -625,44 +862,55 @@ void SdlRenderContext::DrawShape(const ShapeStyle& shape, const Affine& world, V
                                  Color tint, FillMethod fill, float fill_amount) {
     if (size.x <= 0 || size.y <= 0) return;
     Impl& im = *impl_;
-    const Vec2 s = world.Scale();
-    const int w = Quantise(size.x * s.x * im.scale), h = Quantise(size.y * s.y * im.scale);
+    // A plain rectangle (a dim, a flat panel) is a fill, not a picture.
+    if (!im.reference && shape.radius < 0.5f && shape.outline_width <= 0 && fill == FillMethod::None &&
+        std::fabs(world.b) < 1e-4f && std::fabs(world.c) < 1e-4f) {
+        const Impl::Placement p = im.Place(world, rect_min, size);
+        const int x = static_cast<int>(std::lround(p.min_x)), y = static_cast<int>(std::lround(p.min_y));
+        const SDL_Rect r{x, y, static_cast<int>(std::lround(p.max_x)) - x, static_cast<int>(std::lround(p.max_y)) - y};
+        const SDL_Color c = Impl::ToColor(Color{shape.fill.r * tint.r, shape.fill.g * tint.g, shape.fill.b * tint.b,
+                                                shape.fill.a * tint.a});
+        if (r.w <= 0 || r.h <= 0 || c.a == 0) return;
+        SDL_SetRenderDrawBlendMode(im.renderer, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(im.renderer, c.r, c.g, c.b, c.a);
+        SDL_RenderFillRect(im.renderer, &r);
+        ++stats_.draws;
+        return;
+    }
     // The shape is drawn at the node's own proportions so corners stay round at any size.
     const int cw = static_cast<int>(std::lround(size.x)), ch = static_cast<int>(std::lround(size.y));
-    im.key.assign("shape:")
+    im.base.assign("shape:")
         .append(std::to_string(cw))
         .append("x")
         .append(std::to_string(ch))
-        .append("@")
-        .append(std::to_string(w))
-        .append("x")
-        .append(std::to_string(h))
         .append(":")
         .append(std::to_string(static_cast<int>(shape.radius * 10)))
         .append(":")
         .append(std::to_string(static_cast<int>(shape.outline_width * 10)))
         .append(":");
+    im.key.clear();
     im.AppendColor(shape.fill, true);
     im.AppendColor(shape.outline);
-    Impl::Tex* t = im.Cached(im.textures, [&] {
-        ++stats_.svg_rasterised;
-        const float ow = shape.outline_width;
-        const float r = std::min(shape.radius, std::min(size.x, size.y) / 2);
-        char svg[768];
-        std::snprintf(
-            svg, sizeof svg,
-            "<svg xmlns='http://www.w3.org/2000/svg' width='%d' height='%d' viewBox='0 0 %.2f %.2f'>"
-            "<rect x='%.2f' y='%.2f' width='%.2f' height='%.2f' rx='%.2f' fill='%s' fill-opacity='%.3f' "
-            "%s/></svg>",
-            w, h, size.x, size.y, ow / 2, ow / 2, std::max(0.0f, size.x - ow), std::max(0.0f, size.y - ow),
-            std::max(0.0f, r - ow / 2), HexColor(shape.fill).c_str(), shape.fill.a,
-            ow > 0 ? ("stroke='" + HexColor(shape.outline) + "' stroke-width='" + std::to_string(ow) + "'")
-                         .c_str()
-                   : "");
-        return im.Rasterise("a shape", svg, w, h);
-    });
-    if (!t) return;
-    im.Filled(t->texture, world, rect_min, size, tint, fill, fill_amount);
+    im.base.append(im.key);
+    im.DrawPicture(
+        im.base, "a shape",
+        [&](int w, int h) -> std::string {
+            const float ow = shape.outline_width;
+            const float r = std::min(shape.radius, std::min(size.x, size.y) / 2);
+            char svg[768];
+            std::snprintf(
+                svg, sizeof svg,
+                "<svg xmlns='http://www.w3.org/2000/svg' width='%d' height='%d' viewBox='0 0 %.2f %.2f'>"
+                "<rect x='%.2f' y='%.2f' width='%.2f' height='%.2f' rx='%.2f' fill='%s' fill-opacity='%.3f' "
+                "%s/></svg>",
+                w, h, size.x, size.y, ow / 2, ow / 2, std::max(0.0f, size.x - ow), std::max(0.0f, size.y - ow),
+                std::max(0.0f, r - ow / 2), HexColor(shape.fill).c_str(), shape.fill.a,
+                ow > 0 ? ("stroke='" + HexColor(shape.outline) + "' stroke-width='" + std::to_string(ow) + "'")
+                             .c_str()
+                       : "");
+            return svg;
+        },
+        world, rect_min, size, tint, fill, fill_amount, &stats_.svg_rasterised);
     ++stats_.draws;
 }
 
@@ -778,6 +1026,13 @@ void SdlRenderContext::PopClip() {
     Impl& im = *impl_;
     if (!im.clips.empty()) im.clips.pop_back();
     SDL_RenderSetClipRect(im.renderer, im.clips.empty() ? nullptr : &im.clips.back());
+}
+
+bool SdlRenderContext::IsOpaque(const std::string& asset_path) {
+    Impl& im = *impl_;
+    im.base.assign("svg:").append(asset_path);
+    auto it = im.opaque.find(im.base);
+    return it != im.opaque.end() && it->second;
 }
 
 }  // namespace wobble
