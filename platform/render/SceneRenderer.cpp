@@ -1,5 +1,7 @@
 #include "platform/render/SceneRenderer.h"
 
+#include <cmath>
+
 #include "platform/scene/World.h"
 #include "platform/ui/CanvasGroup.h"
 
@@ -7,13 +9,20 @@ namespace wobble {
 
 namespace {
 bool g_reference = false;
+constexpr float kHalfW = World::kCanvasWidth / 2, kHalfH = World::kCanvasHeight / 2;
 }
 
-// One walk over the tree: either finding the last drawing that covers the canvas, or drawing.
+// One walk over the tree: either finding the largest opaque area that a drawing paints, or drawing.
 struct SceneRenderer::Pass {
     bool drawing = false;
-    int index = 0;        // drawings met so far
-    int last_cover = -1;  // the last drawing that hides the whole canvas
+    int index = 0;  // drawings met so far
+    // The drawing with the largest opaque area: what is drawn before it may skip that area, or be
+    // skipped altogether when the area fills the canvas.
+    int occluder = -1;
+    bool covers_canvas = false;
+    float best_area = 0;
+    Affine world;
+    Vec2 min, size;
 };
 
 void SceneRenderer::SetReferenceDrawing(bool on) {
@@ -23,13 +32,16 @@ void SceneRenderer::SetReferenceDrawing(bool on) {
 void SceneRenderer::DrawWorld(World& world, RenderContext& ctx) {
     Pass pass;
     if (!g_reference) world.ForEachRoot([&](Node& root) { Visit(root, Affine{}, 1.0f, ctx, pass, false); });
-    const int first = pass.last_cover;
-    pass = Pass{true, 0, first};
+    pass.drawing = true;
+    pass.index = 0;
+    if (pass.occluder > 0 && !pass.covers_canvas) ctx.SetOccluder(&pass.world, pass.min, pass.size);
     world.ForEachRoot([&](Node& root) { Visit(root, Affine{}, 1.0f, ctx, pass, false); });
+    ctx.SetOccluder(nullptr, {}, {});
 }
 
 void SceneRenderer::DrawNode(Node& node, const Affine& parent, float parent_alpha, RenderContext& ctx) {
-    Pass pass{true, 0, -1};
+    Pass pass;
+    pass.drawing = true;
     Visit(node, parent, parent_alpha, ctx, pass, false);
 }
 
@@ -50,8 +62,25 @@ void SceneRenderer::Visit(Node& node, const Affine& parent, float parent_alpha, 
         auto* d = dynamic_cast<Drawable*>(c.get());
         if (!d) continue;
         if (!pass.drawing) {
-            if (!clipped && d->CoversCanvas(ctx, world, alpha)) pass.last_cover = pass.index;
-        } else if (pass.index >= pass.last_cover) {
+            Vec2 min, size;
+            if (!clipped && d->OpaqueArea(ctx, world, alpha, &min, &size)) {
+                const Vec2 a = world.Apply(min), b = world.Apply({min.x + size.x, min.y + size.y});
+                const float x0 = std::fmax(std::fmin(a.x, b.x), -kHalfW), x1 = std::fmin(std::fmax(a.x, b.x), kHalfW);
+                const float y0 = std::fmax(std::fmin(a.y, b.y), -kHalfH), y1 = std::fmin(std::fmax(a.y, b.y), kHalfH);
+                const float area = (x1 - x0) * (y1 - y0);
+                const bool covers = x1 - x0 >= 2 * kHalfW && y1 - y0 >= 2 * kHalfH;
+                // Among equals the later one wins: it hides more of what comes before.
+                if (x1 > x0 && y1 > y0 && area >= pass.best_area) {
+                    pass.best_area = area;
+                    pass.occluder = pass.index;
+                    pass.covers_canvas = covers;
+                    pass.world = world;
+                    pass.min = min;
+                    pass.size = size;
+                }
+            }
+        } else if (pass.index >= pass.occluder || !pass.covers_canvas) {
+            if (pass.index == pass.occluder) ctx.SetOccluder(nullptr, {}, {});
             d->Draw(ctx, world, alpha);
         }
         ++pass.index;

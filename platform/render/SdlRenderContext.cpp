@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/Assets.h"
@@ -142,14 +143,16 @@ struct SdlRenderContext::Impl {
     SDL_Texture* scratch = nullptr;  // canvas-sized, streaming: where sampled pictures are uploaded
     std::vector<std::uint32_t> scratch_pixels;
     std::size_t picture_bytes = 0;
+    SDL_Rect occluder{0, 0, 0, 0};  // pixels an opaque picture drawn later will cover; empty when none
     static constexpr std::size_t kPictureBudget = 40u << 20;
-    // Pictures whose exact size keeps changing (a scale animation) are sampled from a few sizes instead of
-    // rasterised anew every frame.
-    struct SizeChurn {
-        long window_start = 0;
-        int made = 0;
+    // A picture already rasterised at one size that is asked for at another may be in a scale animation:
+    // it is sampled from a nearby size until the new size has held for a few frames.
+    std::unordered_set<std::string> has_exact;  // pictures with an exact-size raster
+    struct Pending {
+        long first = 0, last = -10;
     };
-    std::unordered_map<std::string, SizeChurn> churn;
+    std::unordered_map<std::string, Pending> pending;  // exact sizes asked for, not yet rasterised
+    static constexpr long kSteadyFrames = 6;
     std::unordered_map<std::string, bool> opaque;  // by picture, once rasterised
     std::unordered_map<std::string, Tex> textures;
     std::unordered_map<std::string, Tex> text_textures;  // separate: labels that change churn through it
@@ -374,13 +377,74 @@ struct SdlRenderContext::Impl {
                 static_cast<Uint8>(std::lround(std::clamp(c.a, 0.f, 1.f) * 255))};
     }
 
+    // A rectangle of one colour. A translucent one (a dim) is tiled from a strip of that colour: the
+    // software renderer blends a texture several times faster than it blends a fill.
+    void FillRect(const SDL_Rect& r, SDL_Color c) {
+        if (c.a == 255 || !software) {
+            SDL_SetRenderDrawBlendMode(renderer, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
+            ForVisiblePieces(r, [&](const SDL_Rect& piece) { SDL_RenderFillRect(renderer, &piece); });
+            return;
+        }
+        constexpr int kStripW = 640, kStripH = 64;
+        key.assign("fill:");
+        for (Uint8 v : {c.r, c.g, c.b, c.a}) key.append(std::to_string(v)).push_back(',');
+        Tex* strip = Cached(textures, [&] {
+            Tex t;
+            t.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kStripW, kStripH);
+            if (!t.texture) return t;
+            const Uint32 px = (Uint32{c.a} << 24) | (Uint32{c.r} << 16) | (Uint32{c.g} << 8) | c.b;
+            std::vector<Uint32> pixels(static_cast<std::size_t>(kStripW) * kStripH, px);
+            SDL_UpdateTexture(t.texture, nullptr, pixels.data(), kStripW * 4);
+            SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+            t.w = kStripW;
+            t.h = kStripH;
+            t.bytes = pixels.size() * 4;
+            picture_bytes += t.bytes;
+            return t;
+        });
+        if (!strip) return;
+        const SDL_Rect clip = ClipRect();
+        SDL_Rect visible;
+        if (!SDL_IntersectRect(&r, &clip, &visible)) return;
+        for (int y = visible.y; y < visible.y + visible.h; y += kStripH)
+            for (int x = visible.x; x < visible.x + visible.w; x += kStripW) {
+                const SDL_Rect src{0, 0, std::min(kStripW, visible.x + visible.w - x),
+                                   std::min(kStripH, visible.y + visible.h - y)};
+                Blit(*strip, src, SDL_Rect{x, y, src.w, src.h}, Color{1, 1, 1, 1});
+            }
+    }
+
     // An unscaled copy of (part of) a texture: the software renderer's fast path.
     void Blit(const Tex& t, const SDL_Rect& src, const SDL_Rect& dst, const Color& tint) {
         const SDL_Color c = ToColor(tint);
         SDL_SetTextureColorMod(t.texture, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(t.texture, c.a);
         SDL_SetTextureBlendMode(t.texture, t.opaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        SDL_RenderCopy(renderer, t.texture, &src, &dst);
+        ForVisiblePieces(dst, [&](const SDL_Rect& piece) {
+            const SDL_Rect from{src.x + piece.x - dst.x, src.y + piece.y - dst.y, piece.w, piece.h};
+            SDL_RenderCopy(renderer, t.texture, &from, &piece);
+        });
+    }
+
+    // Calls fn with the parts of r that are on screen and not under the occluder (up to four bands).
+    template <typename Fn>
+    void ForVisiblePieces(const SDL_Rect& r, Fn&& fn) const {
+        const SDL_Rect clip = ClipRect();
+        SDL_Rect v;
+        if (!SDL_IntersectRect(&r, &clip, &v)) return;
+        SDL_Rect o;
+        if (occluder.w <= 0 || !SDL_IntersectRect(&v, &occluder, &o)) {
+            fn(v);
+            return;
+        }
+        auto emit = [&](int x, int y, int w, int h) {
+            if (w > 0 && h > 0) fn(SDL_Rect{x, y, w, h});
+        };
+        emit(v.x, v.y, v.w, o.y - v.y);                                  // above
+        emit(v.x, o.y + o.h, v.w, v.y + v.h - (o.y + o.h));              // below
+        emit(v.x, o.y, o.x - v.x, o.h);                                  // left
+        emit(o.x + o.w, o.y, v.x + v.w - (o.x + o.w), o.h);              // right
     }
 
     // A picture at exactly the pixels it covers, as a partial fill asks.
@@ -421,22 +485,22 @@ struct SdlRenderContext::Impl {
         const SDL_Color c = ToColor(tint);
         const std::uint8_t tint8[4] = {c.r, c.g, c.b, c.a};
         const SourceImage src{static_cast<const std::uint32_t*>(t.source->pixels), t.w, t.h, t.source->pitch / 4};
-        if (!SampleAffine(src, map, 0, u_end, v_begin, t.h, PixelRect{visible.x, visible.y, visible.w, visible.h},
-                          tint8, scratch_pixels.data()))
-            return;
-        SDL_UpdateTexture(scratch, &visible, scratch_pixels.data(), visible.w * 4);
-        SDL_RenderCopy(renderer, scratch, &visible, &visible);
+        ForVisiblePieces(visible, [&](const SDL_Rect& piece) {
+            if (!SampleAffine(src, map, 0, u_end, v_begin, t.h, PixelRect{piece.x, piece.y, piece.w, piece.h},
+                              tint8, scratch_pixels.data()))
+                return;
+            SDL_UpdateTexture(scratch, &piece, scratch_pixels.data(), piece.w * 4);
+            SDL_RenderCopy(renderer, scratch, &piece, &piece);
+        });
     }
 
-    // Counts an exact-size raster of a picture; true once it has had several within two seconds.
-    bool SizeKeepsChanging(const std::string& base, bool making) {
-        SizeChurn& c = churn[base];
-        if (frame - c.window_start > 120) {
-            c.window_start = frame;
-            c.made = 0;
-        }
-        if (making) ++c.made;
-        return c.made >= 3;
+    // True once the exact size under `key` has been asked for in each of the last few frames.
+    bool Steady() {
+        if (pending.size() > 1024) pending.clear();
+        Pending& p = pending[key];
+        if (p.last < frame - 1) p.first = frame;
+        p.last = frame;
+        return frame - p.first >= kSteadyFrames;
     }
 
     // Draws a picture identified by `base` whose SVG make_svg(w, h) returns.
@@ -447,6 +511,9 @@ struct SdlRenderContext::Impl {
         const SDL_Rect clip = ClipRect();
         if (p.max_x <= clip.x || p.max_y <= clip.y || p.min_x >= clip.x + clip.w || p.min_y >= clip.y + clip.h)
             return;  // nothing of it on screen
+        if (occluder.w > 0 && p.min_x >= occluder.x && p.min_y >= occluder.y &&
+            p.max_x <= occluder.x + occluder.w && p.max_y <= occluder.y + occluder.h)
+            return;  // hidden by an opaque picture drawn later
         auto cached = [&](char kind, int w, int h, bool as_source, bool fx, bool fy) -> Tex* {
             key.assign(base).push_back(kind);
             key.append(std::to_string(w)).append("x").append(std::to_string(h));
@@ -469,17 +536,21 @@ struct SdlRenderContext::Impl {
             return;
         }
         if (p.upright) {
+            // The size comes from the extent alone, so copies at different sub-pixel positions share a raster.
             const int x = static_cast<int>(std::lround(p.min_x)), y = static_cast<int>(std::lround(p.min_y));
-            const int w = static_cast<int>(std::lround(p.max_x)) - x, h = static_cast<int>(std::lround(p.max_y)) - y;
+            const int w = static_cast<int>(std::lround(p.max_x - p.min_x)),
+                      h = static_cast<int>(std::lround(p.max_y - p.min_y));
             if (w <= 0 || h <= 0) return;
             key.assign(base).push_back('=');
             key.append(std::to_string(w)).append("x").append(std::to_string(h));
             if (p.flip_x) key.append("fx");
             if (p.flip_y) key.append("fy");
-            const bool have = textures.count(key) > 0;
-            if (have || !SizeKeepsChanging(base, false) || !software) {
-                if (!have) SizeKeepsChanging(base, true);
-                if (Tex* t = cached('=', w, h, false, p.flip_x, p.flip_y)) BlitFilled(*t, x, y, tint, fill, fill_amount);
+            if (textures.count(key) > 0 || !software || !has_exact.count(base) || Steady()) {
+                pending.erase(key);
+                if (Tex* t = cached('=', w, h, false, p.flip_x, p.flip_y)) {
+                    has_exact.insert(base);
+                    BlitFilled(*t, x, y, tint, fill, fill_amount);
+                }
                 return;
             }
         }
@@ -858,22 +929,27 @@ void SdlRenderContext::DrawSvg(const std::string& asset_path, const Affine& worl
     ++stats_.draws;
 }
 
-void SdlRenderContext::DrawShape(const ShapeStyle& shape, const Affine& world, Vec2 rect_min, Vec2 size,
+void SdlRenderContext::DrawShape(const ShapeStyle& shape_in, const Affine& world, Vec2 rect_min, Vec2 size,
                                  Color tint, FillMethod fill, float fill_amount) {
     if (size.x <= 0 || size.y <= 0) return;
     Impl& im = *impl_;
+    // The tint's colour goes into the raster: a tinted copy is the software renderer's slowest kind.
+    ShapeStyle shape = shape_in;
+    for (Color* c : {&shape.fill, &shape.outline}) {
+        c->r *= tint.r;
+        c->g *= tint.g;
+        c->b *= tint.b;
+    }
+    tint = Color{1, 1, 1, tint.a};
     // A plain rectangle (a dim, a flat panel) is a fill, not a picture.
     if (!im.reference && shape.radius < 0.5f && shape.outline_width <= 0 && fill == FillMethod::None &&
         std::fabs(world.b) < 1e-4f && std::fabs(world.c) < 1e-4f) {
         const Impl::Placement p = im.Place(world, rect_min, size);
         const int x = static_cast<int>(std::lround(p.min_x)), y = static_cast<int>(std::lround(p.min_y));
         const SDL_Rect r{x, y, static_cast<int>(std::lround(p.max_x)) - x, static_cast<int>(std::lround(p.max_y)) - y};
-        const SDL_Color c = Impl::ToColor(Color{shape.fill.r * tint.r, shape.fill.g * tint.g, shape.fill.b * tint.b,
-                                                shape.fill.a * tint.a});
+        const SDL_Color c = Impl::ToColor(Color{shape.fill.r, shape.fill.g, shape.fill.b, shape.fill.a * tint.a});
         if (r.w <= 0 || r.h <= 0 || c.a == 0) return;
-        SDL_SetRenderDrawBlendMode(im.renderer, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        SDL_SetRenderDrawColor(im.renderer, c.r, c.g, c.b, c.a);
-        SDL_RenderFillRect(im.renderer, &r);
+        im.FillRect(r, c);
         ++stats_.draws;
         return;
     }
@@ -1033,6 +1109,17 @@ bool SdlRenderContext::IsOpaque(const std::string& asset_path) {
     im.base.assign("svg:").append(asset_path);
     auto it = im.opaque.find(im.base);
     return it != im.opaque.end() && it->second;
+}
+
+void SdlRenderContext::SetOccluder(const Affine* world, Vec2 rect_min, Vec2 size) {
+    Impl& im = *impl_;
+    if (!world || im.reference) {
+        im.occluder = SDL_Rect{0, 0, 0, 0};
+        return;
+    }
+    const Impl::Placement p = im.Place(*world, rect_min, size);
+    const int x0 = static_cast<int>(std::ceil(p.min_x)), y0 = static_cast<int>(std::ceil(p.min_y));
+    im.occluder = SDL_Rect{x0, y0, static_cast<int>(std::floor(p.max_x)) - x0, static_cast<int>(std::floor(p.max_y)) - y0};
 }
 
 }  // namespace wobble

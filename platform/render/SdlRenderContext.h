@@ -40,6 +40,7 @@ public:
     void PushClip(const Affine& world, Vec2 rect_min, Vec2 size) override;
     void PopClip() override;
     bool IsOpaque(const std::string& asset_path) override;
+    void SetOccluder(const Affine* world, Vec2 rect_min, Vec2 size) override;
 
     // Counters for the benchmark and the log.
     struct Stats {

@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "platform/scene/World.h"
-
 namespace wobble {
 
 void Image::Draw(RenderContext& ctx, const Affine& world, float alpha) {
@@ -18,17 +16,23 @@ void Image::Draw(RenderContext& ctx, const Affine& world, float alpha) {
     }
 }
 
-bool Image::CoversCanvas(RenderContext& ctx, const Affine& world, float alpha) {
+bool Image::OpaqueArea(RenderContext& ctx, const Affine& world, float alpha, Vec2* min, Vec2* size) {
     if (color.a * alpha < 0.999f || fill_method != FillMethod::None) return false;
     if (std::fabs(world.b) > 1e-4f || std::fabs(world.c) > 1e-4f) return false;
     Node& n = *node();
-    const Vec2 a = world.Apply(n.RectMin()), b = world.Apply({n.RectMin().x + n.size.x, n.RectMin().y + n.size.y});
-    const float half_w = World::kCanvasWidth / 2, half_h = World::kCanvasHeight / 2;
-    if (std::fmin(a.x, b.x) > -half_w || std::fmax(a.x, b.x) < half_w || std::fmin(a.y, b.y) > -half_h ||
-        std::fmax(a.y, b.y) < half_h)
-        return false;
-    if (!sprite.empty()) return ctx.IsOpaque(sprite);
-    return use_shape && shape.radius < 0.5f && shape.fill.a >= 0.999f;
+    if (!sprite.empty()) {
+        if (!ctx.IsOpaque(sprite)) return false;
+        *min = n.RectMin();
+        *size = n.size;
+        return true;
+    }
+    if (!use_shape || shape.fill.a < 0.999f || (shape.outline_width > 0 && shape.outline.a < 0.999f)) return false;
+    // Inside a rounded rectangle: the rectangle inset by a little under a third of the corner radius.
+    const float inset = shape.radius * 0.3f + 1;
+    if (n.size.x <= 2 * inset || n.size.y <= 2 * inset) return false;
+    *min = {n.RectMin().x + inset, n.RectMin().y + inset};
+    *size = {n.size.x - 2 * inset, n.size.y - 2 * inset};
+    return true;
 }
 
 }  // namespace wobble
