@@ -36,28 +36,40 @@ std::string CutToCents(double v) {
     const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
     const std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
     const std::size_t e = text.find('e');
-    std::string digits;
+    // Built in place: the gold counter formats every frame while it rolls, and this allocates nothing.
+    char digit_buf[32];
+    std::size_t count = 0;
     for (char c : text.substr(0, e))
-        if (c != '.') digits.push_back(c);
+        if (c != '.' && count < sizeof digit_buf) digit_buf[count++] = c;
+    const std::string_view digits(digit_buf, count);
     int exponent = 0;
     std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0), text.data() + text.size(), exponent);
 
     // Digits before the decimal point; <= 0 means the value is below 1.
     const int whole_count = exponent + 1;
     std::string whole;
-    std::string fraction;
+    char fraction[2];
+    std::size_t fraction_size = 0;
     if (whole_count <= 0) {
         whole = "0";
-        fraction = std::string(static_cast<std::size_t>(-whole_count), '0') + digits;
+        const std::size_t zeros = static_cast<std::size_t>(-whole_count);
+        for (std::size_t k = 0; k < 2; ++k) {
+            if (k < zeros)
+                fraction[fraction_size++] = '0';
+            else if (k - zeros < digits.size())
+                fraction[fraction_size++] = digits[k - zeros];
+        }
     } else if (static_cast<std::size_t>(whole_count) >= digits.size()) {
-        whole = digits + std::string(static_cast<std::size_t>(whole_count) - digits.size(), '0');
+        whole.assign(digits);
+        whole.append(static_cast<std::size_t>(whole_count) - digits.size(), '0');
     } else {
-        whole = digits.substr(0, static_cast<std::size_t>(whole_count));
-        fraction = digits.substr(static_cast<std::size_t>(whole_count));
+        whole.assign(digits.substr(0, static_cast<std::size_t>(whole_count)));
+        for (char c : digits.substr(static_cast<std::size_t>(whole_count)))
+            if (fraction_size < 2) fraction[fraction_size++] = c;
     }
-    if (fraction.size() > 2) fraction.resize(2);
-    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
-    return fraction.empty() ? whole : whole + "." + fraction;
+    while (fraction_size > 0 && fraction[fraction_size - 1] == '0') --fraction_size;
+    if (fraction_size > 0) whole.append(1, '.').append(fraction, fraction_size);
+    return whole;
 }
 
 }  // namespace

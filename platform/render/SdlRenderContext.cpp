@@ -727,53 +727,75 @@ struct SdlRenderContext::Impl {
 
     // Text without shaping needs or wrapping is laid out from atlas glyphs: no rendering, no allocation
     // once its glyphs were seen. False when the text needs the whole-string path.
+    // Lays text out from atlas glyphs into `placed` and `line_widths`. False when it needs the
+    // whole-string path (shaping, a glyph no face has, or the atlas was just cleared).
+    bool PlaceGlyphs(const std::string& text, const TextStyle& style, int px, int outline_px) {
+        const std::string& lang = style.language.empty() ? language : style.language;
+        TTF_Font* latin = Font(style.bold ? fonts.latin_bold : fonts.latin_regular, 0, px);
+        if (!latin) return false;
+        TTF_Font* cjk = nullptr;  // opened only for a text that needs it
+        auto need_cjk = [&] {
+            if (!cjk) cjk = Font(style.bold ? fonts.cjk_bold : fonts.cjk_regular, CjkIndex(lang), px);
+            return cjk;
+        };
+        const int epoch = atlas->Epoch();
+        placed.clear();
+        line_widths.assign(1, 0);
+        int pen = 0, line = 0;
+        std::uint32_t prev = 0;
+        TTF_Font* prev_font = nullptr;
+        for (std::size_t i = 0; i < text.size();) {
+            const std::uint32_t cp = NextCodePoint(text, i);
+            if (cp == '\n') {
+                line_widths[line] = pen;
+                line_widths.push_back(0);
+                ++line;
+                pen = 0;
+                prev = 0;
+                continue;
+            }
+            // Scripts that need shaping go the whole-string way.
+            if ((cp >= 0x0E00 && cp <= 0x0E7F) || (cp >= 0x0300 && cp <= 0x036F) || (cp >= 0x0590 && cp <= 0x08FF))
+                return false;
+            TTF_Font* f = nullptr;
+            if (IsCjk(cp) && need_cjk() && TTF_GlyphIsProvided32(cjk, cp))
+                f = cjk;
+            else if (TTF_GlyphIsProvided32(latin, cp))
+                f = latin;
+            else if (need_cjk() && TTF_GlyphIsProvided32(cjk, cp))
+                f = cjk;
+            else
+                return false;
+            if (prev && prev_font == f) pen += TTF_GetFontKerningSizeGlyphs32(f, prev, cp);
+            const GlyphAtlas::Glyph& g = atlas->Get(f, cp, outline_px);
+            if (atlas->Epoch() != epoch) return false;  // the atlas was just cleared; draw next frame
+            if (g.ok) placed.push_back({&g, pen + g.offset_x, line});
+            pen += g.advance;
+            prev = cp;
+            prev_font = f;
+        }
+        line_widths[line] = pen;
+        return true;
+    }
+
+    // Width in pixels of a single-line text laid out from the atlas; -1 when it needs the whole-string path.
+    int AtlasWidth(const std::string& text, const TextStyle& style, int px) {
+        if (style.wrap || !atlas || !atlas->Texture() || !PlaceGlyphs(text, style, px, 0)) return -1;
+        int w = 0;
+        for (int lw : line_widths) w = std::max(w, lw);
+        return w;
+    }
+
+    // Text without shaping needs or wrapping is laid out from atlas glyphs: no rendering, no allocation
+    // once its glyphs were seen. False when the text needs the whole-string path.
     bool DrawFromAtlas(const std::string& text, const TextStyle& style, const Affine& world, Vec2 rect_min,
                        Vec2 size, float alpha, int px, int outline_px, float px_per_unit) {
         if (style.wrap || !atlas || !atlas->Texture()) return false;
-        const std::string& lang = style.language.empty() ? language : style.language;
         TTF_Font* latin = Font(style.bold ? fonts.latin_bold : fonts.latin_regular, 0, px);
-        TTF_Font* cjk = Font(style.bold ? fonts.cjk_bold : fonts.cjk_regular, CjkIndex(lang), px);
         if (!latin) return false;
-        const int epoch = atlas->Epoch();
         for (int pass = 0; pass < 2; ++pass) {
-            placed.clear();
-            line_widths.assign(1, 0);
-            int pen = 0, line = 0;
-            std::uint32_t prev = 0;
-            TTF_Font* prev_font = nullptr;
-            for (std::size_t i = 0; i < text.size();) {
-                const std::uint32_t cp = NextCodePoint(text, i);
-                if (cp == '\n') {
-                    line_widths[line] = pen;
-                    line_widths.push_back(0);
-                    ++line;
-                    pen = 0;
-                    prev = 0;
-                    continue;
-                }
-                // Scripts that need shaping go the whole-string way.
-                if ((cp >= 0x0E00 && cp <= 0x0E7F) || (cp >= 0x0300 && cp <= 0x036F) ||
-                    (cp >= 0x0590 && cp <= 0x08FF))
-                    return false;
-                TTF_Font* f = nullptr;
-                if (IsCjk(cp) && cjk && TTF_GlyphIsProvided32(cjk, cp))
-                    f = cjk;
-                else if (TTF_GlyphIsProvided32(latin, cp))
-                    f = latin;
-                else if (cjk && TTF_GlyphIsProvided32(cjk, cp))
-                    f = cjk;
-                else
-                    return false;
-                if (prev && prev_font == f) pen += TTF_GetFontKerningSizeGlyphs32(f, prev, cp);
-                const GlyphAtlas::Glyph& g = atlas->Get(f, cp, pass == 0 ? outline_px : 0);
-                if (atlas->Epoch() != epoch) return false;  // the atlas was just cleared; draw next frame
-                if (g.ok) placed.push_back({&g, pen + g.offset_x, line});
-                pen += g.advance;
-                prev = cp;
-                prev_font = f;
-            }
-            line_widths[line] = pen;
             if (pass == 0 && outline_px == 0) continue;
+            if (!PlaceGlyphs(text, style, px, pass == 0 ? outline_px : 0)) return false;
             const int line_h = LineHeight(style, px);
             int w = 0;
             for (int lw : line_widths) w = std::max(w, lw);
@@ -791,6 +813,15 @@ struct SdlRenderContext::Impl {
                                static_cast<Uint8>(c.b * 255),
                                static_cast<Uint8>(std::clamp(alpha * style.color.a, 0.0f, 1.0f) * 255)};
             const float inv = 1.0f / atlas->Size();
+            // Upright text at its own pixel size is copied glyph by glyph, unscaled.
+            const bool upright = std::fabs(world.b) < 1e-4f && std::fabs(world.c) < 1e-4f && world.a > 0 &&
+                                 world.d > 0 && std::fabs(world.a - world.d) < 1e-4f;
+            if (upright) {
+                // Never plain white or fully opaque: the software renderer re-maps (and allocates) whenever
+                // a texture starts or stops being modulated, and a 1/255 difference cannot be seen.
+                SDL_SetTextureColorMod(atlas->Texture(), vc.r, vc.g, std::min<Uint8>(vc.b, 254));
+                SDL_SetTextureAlphaMod(atlas->Texture(), std::min<Uint8>(vc.a, 254));
+            }
             verts.clear();
             indices.clear();
             for (const auto& p : placed) {
@@ -802,6 +833,13 @@ struct SdlRenderContext::Impl {
                 const float gy1 = top - (outline_px + p.line * line_h +
                                          (TTF_FontAscent(latin) - (g.top - (pass == 0 ? outline_px : 0)))) /
                                             px_per_unit;
+                if (upright) {
+                    const SDL_FPoint at = ToPixels(world, {gx0, gy1});
+                    const SDL_Rect dst{static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y)),
+                                       g.rect.w, g.rect.h};
+                    SDL_RenderCopy(renderer, atlas->Texture(), &g.rect, &dst);
+                    continue;
+                }
                 const float gx1 = gx0 + g.rect.w / px_per_unit, gy0 = gy1 - g.rect.h / px_per_unit;
                 const float u0 = g.rect.x * inv, v0 = g.rect.y * inv, u1 = (g.rect.x + g.rect.w) * inv,
                             v1 = (g.rect.y + g.rect.h) * inv;
@@ -1001,6 +1039,9 @@ void SdlRenderContext::DrawText(const std::string& text, const TextStyle& style,
     const int wrap_px = style.wrap ? static_cast<int>(size.x * im.scale * s.x) : 0;
     if (style.fit && !style.wrap) {
         const int room = static_cast<int>(size.x * im.scale * s.x) - outline_px * 2;
+        if (const int natural = im.AtlasWidth(text, style, px); natural >= 0) {
+            if (natural > room && room > 0) px = std::max(4, px * room / natural);
+        } else {
         im.key.assign(text).append("|").append(std::to_string(px)).append("|").append(std::to_string(room));
         auto fit = im.fitted_px.find(im.key);
         if (fit == im.fitted_px.end()) {
@@ -1014,6 +1055,7 @@ void SdlRenderContext::DrawText(const std::string& text, const TextStyle& style,
             fit = im.fitted_px.emplace(k, fitted).first;
         }
         px = fit->second;
+        }
     }
     if (im.DrawFromAtlas(text, style, world, rect_min, size, alpha, px, outline_px, px_per_unit)) {
         ++stats_.draws;
@@ -1060,6 +1102,14 @@ void SdlRenderContext::DrawText(const std::string& text, const TextStyle& style,
     float y0 = rect_min.y + (size.y - h) / 2;
     if (style.valign == VerticalAlign::Top) y0 = rect_min.y + size.y - h;
     if (style.valign == VerticalAlign::Bottom) y0 = rect_min.y;
+    if (std::fabs(world.b) < 1e-4f && std::fabs(world.c) < 1e-4f && world.a > 0 && world.d > 0) {
+        // Upright: copied unscaled at the nearest pixel.
+        const SDL_FPoint at = im.ToPixels(world, {x0, y0 + h});
+        im.Blit(*t, SDL_Rect{0, 0, t->w, t->h},
+                SDL_Rect{static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y)), t->w, t->h},
+                Color{1, 1, 1, alpha * style.color.a});
+        return;
+    }
     im.Quad(t->texture, world, x0, y0, x0 + w, y0 + h, 0, 0, 1, 1, Color{1, 1, 1, alpha * style.color.a});
     ++stats_.draws;
 }
