@@ -18,8 +18,12 @@ void GlyphAtlas::Clear() {
     shelf_x_ = shelf_y_ = shelf_h_ = 0;
     ++epoch_;
     if (!texture_) return;
-    std::vector<Uint32> zero(static_cast<std::size_t>(kSize) * kSize, 0);
-    SDL_UpdateTexture(texture_, nullptr, zero.data(), kSize * 4);
+    // Row by row from one zero row: a whole zero image would double the atlas's memory for a moment.
+    const std::vector<Uint32> zero(static_cast<std::size_t>(kSize), 0);
+    for (int y = 0; y < kSize; ++y) {
+        const SDL_Rect row{0, y, kSize, 1};
+        SDL_UpdateTexture(texture_, &row, zero.data(), kSize * 4);
+    }
 }
 
 const GlyphAtlas::Glyph& GlyphAtlas::Get(TTF_Font* font, std::uint32_t code_point, int outline_px) {

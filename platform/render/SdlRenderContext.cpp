@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -140,11 +141,12 @@ struct SdlRenderContext::Impl {
     };
     bool software = false;   // SDL's software renderer: turned and scaled pictures go through the sampler
     bool reference = false;  // every picture drawn the plain way (a stretched texture), for comparisons
-    SDL_Texture* scratch = nullptr;  // canvas-sized, streaming: where sampled pictures are uploaded
+    SDL_Texture* scratch = nullptr;  // streaming: where sampled pictures are uploaded
+    int scratch_w = 0, scratch_h = 0;
     std::vector<std::uint32_t> scratch_pixels;
     std::size_t picture_bytes = 0;
     SDL_Rect occluder{0, 0, 0, 0};  // pixels an opaque picture drawn later will cover; empty when none
-    static constexpr std::size_t kPictureBudget = 40u << 20;
+    static constexpr std::size_t kPictureBudget = 24u << 20;
     // A picture already rasterised at one size that is asked for at another may be in a scale animation:
     // it is sampled from a nearby size until the new size has held for a few frames.
     std::unordered_set<std::string> has_exact;  // pictures with an exact-size raster
@@ -460,6 +462,19 @@ struct SdlRenderContext::Impl {
         Blit(t, src, SDL_Rect{x, y + src.y, src.w, src.h}, tint);
     }
 
+    // Makes the scratch texture and buffer hold at least w x h; they grow to the largest picture sampled.
+    bool GrowScratch(int w, int h) {
+        if (scratch && w <= scratch_w && h <= scratch_h) return true;
+        if (scratch) SDL_DestroyTexture(scratch);
+        scratch_w = std::max(w, scratch_w);
+        scratch_h = std::max(h, scratch_h);
+        scratch = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, scratch_w, scratch_h);
+        if (!scratch) return false;
+        SDL_SetTextureBlendMode(scratch, SDL_BLENDMODE_BLEND);
+        scratch_pixels.resize(static_cast<std::size_t>(scratch_w) * scratch_h);
+        return true;
+    }
+
     // A turned, flipped or scaling picture: sampled with bilinear filtering into the scratch texture and
     // copied from there unscaled.
     void Sample(const Tex& t, const Affine& world, Vec2 min, Vec2 size, const Placement& p, Color tint,
@@ -486,11 +501,13 @@ struct SdlRenderContext::Impl {
         const std::uint8_t tint8[4] = {c.r, c.g, c.b, c.a};
         const SourceImage src{static_cast<const std::uint32_t*>(t.source->pixels), t.w, t.h, t.source->pitch / 4};
         ForVisiblePieces(visible, [&](const SDL_Rect& piece) {
+            if (!GrowScratch(piece.w, piece.h)) return;
             if (!SampleAffine(src, map, 0, u_end, v_begin, t.h, PixelRect{piece.x, piece.y, piece.w, piece.h},
                               tint8, scratch_pixels.data()))
                 return;
-            SDL_UpdateTexture(scratch, &piece, scratch_pixels.data(), piece.w * 4);
-            SDL_RenderCopy(renderer, scratch, &piece, &piece);
+            const SDL_Rect at{0, 0, piece.w, piece.h};
+            SDL_UpdateTexture(scratch, &at, scratch_pixels.data(), piece.w * 4);
+            SDL_RenderCopy(renderer, scratch, &at, &piece);
         });
     }
 
@@ -900,6 +917,11 @@ struct SdlRenderContext::Impl {
 
 SdlRenderContext::SdlRenderContext(SDL_Renderer* renderer, FontSet fonts, float pixel_scale)
     : impl_(std::make_unique<Impl>()) {
+    // Pictures come and go in blocks of tens to thousands of kilobytes. A fixed mapping threshold keeps
+    // each big block in its own mapping, handed back when freed; glibc's adaptive one would move them
+    // into the heap after the first free, where they fragment and are never returned.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
     if (!TTF_WasInit()) TTF_Init();
     impl_->renderer = renderer;
     impl_->fonts = std::move(fonts);
@@ -911,17 +933,6 @@ SdlRenderContext::SdlRenderContext(SDL_Renderer* renderer, FontSet fonts, float 
     impl_->placed.reserve(1024);
     SDL_RendererInfo info{};
     impl_->software = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-    if (impl_->software) {
-        const int w = static_cast<int>(std::lround(kHalfW * 2 * pixel_scale)),
-                  h = static_cast<int>(std::lround(kHalfH * 2 * pixel_scale));
-        impl_->scratch = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
-        if (impl_->scratch) {
-            SDL_SetTextureBlendMode(impl_->scratch, SDL_BLENDMODE_BLEND);
-            impl_->scratch_pixels.resize(static_cast<std::size_t>(w) * h);
-        } else {
-            impl_->software = false;  // turned pictures fall back to the renderer's own triangles
-        }
-    }
 }
 
 void SdlRenderContext::SetReferenceDrawing(bool on) {
