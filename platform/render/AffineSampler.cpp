@@ -56,33 +56,47 @@ bool SampleAffine(const SourceImage& src, const InverseMap& map, int u_begin, in
         return src.pixels[static_cast<long>(j) * src.pitch + i];
     };
     bool any = false;
-    // Texel coordinates of a sample point, shifted so that texel centres fall on whole numbers.
-    const float lo_u = static_cast<float>(u_begin) - 1, hi_u = static_cast<float>(u_end),
-                lo_v = static_cast<float>(v_begin) - 1, hi_v = static_cast<float>(v_end);
+    // 16.16 fixed point, shifted by half a texel so that texel centres fall on whole numbers.
+    constexpr float kOne = 65536.0f;
+    const auto dux = static_cast<std::int32_t>(map.ux * kOne), dvx = static_cast<std::int32_t>(map.vx * kOne);
+    const std::uint32_t inner_w = static_cast<std::uint32_t>(u_end - 1 - u_begin),
+                        inner_h = static_cast<std::uint32_t>(v_end - 1 - v_begin);
     for (int row = 0; row < area.h; ++row) {
         std::uint32_t* o = out + static_cast<long>(row) * area.w;
         const float py = static_cast<float>(area.y + row) + 0.5f;
         const float px0 = static_cast<float>(area.x) + 0.5f;
-        float u = map.ux * px0 + map.uy * py + map.u0 - 0.5f;
-        float v = map.vx * px0 + map.vy * py + map.v0 - 0.5f;
-        for (int col = 0; col < area.w; ++col, u += map.ux, v += map.vx) {
-            if (!(u > lo_u && u < hi_u && v > lo_v && v < hi_v)) {
+        const float u = map.ux * px0 + map.uy * py + map.u0 - 0.5f;
+        const float v = map.vx * px0 + map.vy * py + map.v0 - 0.5f;
+        // Rows far outside the picture are cleared at once.
+        std::int32_t fu = static_cast<std::int32_t>(std::clamp(u, -20000.0f, 20000.0f) * kOne);
+        std::int32_t fv = static_cast<std::int32_t>(std::clamp(v, -20000.0f, 20000.0f) * kOne);
+        for (int col = 0; col < area.w; ++col, fu += dux, fv += dvx) {
+            const int i = fu >> 16, j = fv >> 16;  // floor, also below zero
+            std::uint32_t p;
+            if (static_cast<std::uint32_t>(i - u_begin) < inner_w && static_cast<std::uint32_t>(j - v_begin) < inner_h) {
+                const std::uint32_t* t = src.pixels + static_cast<long>(j) * src.pitch + i;
+                const std::uint32_t c00 = t[0], c01 = t[1], c10 = t[src.pitch], c11 = t[src.pitch + 1];
+                if (c00 == c01 && c00 == c10 && c00 == c11) {
+                    p = c00;
+                } else {
+                    const auto wu = static_cast<std::uint32_t>((fu >> 8) & 0xFF), wv = static_cast<std::uint32_t>((fv >> 8) & 0xFF);
+                    p = Lerp(Lerp(c00, c01, wu), Lerp(c10, c11, wu), wv);
+                }
+            } else if (i < u_begin - 1 || i >= u_end || j < v_begin - 1 || j >= v_end) {
                 o[col] = 0;
                 continue;
-            }
-            const float fu = std::floor(u), fv = std::floor(v);
-            const int i = static_cast<int>(fu), j = static_cast<int>(fv);
-            const auto wu = static_cast<std::uint32_t>((u - fu) * 256), wv = static_cast<std::uint32_t>((v - fv) * 256);
-            std::uint32_t p;
-            if (i >= u_begin && i + 1 < u_end && j >= v_begin && j + 1 < v_end) {
-                const std::uint32_t* t = src.pixels + static_cast<long>(j) * src.pitch + i;
-                p = Lerp(Lerp(t[0], t[1], wu), Lerp(t[src.pitch], t[src.pitch + 1], wu), wv);
             } else {
+                const auto wu = static_cast<std::uint32_t>((fu >> 8) & 0xFF), wv = static_cast<std::uint32_t>((fv >> 8) & 0xFF);
                 p = Lerp(Lerp(texel(i, j), texel(i + 1, j), wu), Lerp(texel(i, j + 1), texel(i + 1, j + 1), wu), wv);
             }
             std::uint32_t a = p >> 24;
             if (a == 0) {
                 o[col] = 0;
+                continue;
+            }
+            any = true;
+            if (plain && a == 255) {
+                o[col] = p;  // opaque: premultiplied and straight are the same
                 continue;
             }
             std::uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
@@ -101,7 +115,6 @@ bool SampleAffine(const SourceImage& src, const InverseMap& map, int u_begin, in
             g = std::min<std::uint32_t>(255, (g * k) >> 16);
             b = std::min<std::uint32_t>(255, (b * k) >> 16);
             o[col] = (a << 24) | (r << 16) | (g << 8) | b;
-            any = true;
         }
     }
     return any;

@@ -477,14 +477,9 @@ struct SdlRenderContext::Impl {
 
     // A turned, flipped or scaling picture: sampled with bilinear filtering into the scratch texture and
     // copied from there unscaled.
-    void Sample(const Tex& t, const Affine& world, Vec2 min, Vec2 size, const Placement& p, Color tint,
-                FillMethod fill, float amount) {
-        SDL_Rect area{static_cast<int>(std::floor(p.min_x)), static_cast<int>(std::floor(p.min_y)), 0, 0};
-        area.w = static_cast<int>(std::ceil(p.max_x)) - area.x;
-        area.h = static_cast<int>(std::ceil(p.max_y)) - area.y;
-        const SDL_Rect clip = ClipRect();
-        SDL_Rect visible;
-        if (!SDL_IntersectRect(&area, &clip, &visible)) return;
+    // Fills out (r.w x r.h pixels) with the picture t, through world, over the pixel rectangle r.
+    bool SampleInto(const Tex& t, const Affine& world, Vec2 min, Vec2 size, Color tint, FillMethod fill, float amount,
+                    const SDL_Rect& r, std::uint32_t* out) const {
         // Pixel -> canvas -> node -> texel, linear in the pixel coordinates.
         const Affine inv = world.Inverse();
         auto texel = [&](float px, float py) {
@@ -500,15 +495,95 @@ struct SdlRenderContext::Impl {
         const SDL_Color c = ToColor(tint);
         const std::uint8_t tint8[4] = {c.r, c.g, c.b, c.a};
         const SourceImage src{static_cast<const std::uint32_t*>(t.source->pixels), t.w, t.h, t.source->pitch / 4};
+        return SampleAffine(src, map, 0, u_end, v_begin, t.h, PixelRect{r.x, r.y, r.w, r.h}, tint8, out);
+    }
+
+    // A turned, flipped or scaling picture: sampled with bilinear filtering into the scratch texture and
+    // copied from there unscaled.
+    void Sample(const Tex& t, const Affine& world, Vec2 min, Vec2 size, const Placement& p, Color tint,
+                FillMethod fill, float amount) {
+        const SDL_Rect area = PixelArea(p);
+        const SDL_Rect clip = ClipRect();
+        SDL_Rect visible;
+        if (!SDL_IntersectRect(&area, &clip, &visible)) return;
         ForVisiblePieces(visible, [&](const SDL_Rect& piece) {
             if (!GrowScratch(piece.w, piece.h)) return;
-            if (!SampleAffine(src, map, 0, u_end, v_begin, t.h, PixelRect{piece.x, piece.y, piece.w, piece.h},
-                              tint8, scratch_pixels.data()))
-                return;
+            if (!SampleInto(t, world, min, size, tint, fill, amount, piece, scratch_pixels.data())) return;
             const SDL_Rect at{0, 0, piece.w, piece.h};
             SDL_UpdateTexture(scratch, &at, scratch_pixels.data(), piece.w * 4);
             SDL_RenderCopy(renderer, scratch, &at, &piece);
         });
+    }
+
+    static SDL_Rect PixelArea(const Placement& p) {
+        SDL_Rect area{static_cast<int>(std::floor(p.min_x)), static_cast<int>(std::floor(p.min_y)), 0, 0};
+        area.w = static_cast<int>(std::ceil(p.max_x)) - area.x;
+        area.h = static_cast<int>(std::ceil(p.max_y)) - area.y;
+        return area;
+    }
+
+    // A big picture turning slowly (the splash's sun rays) is sampled once per tenth of a degree and kept
+    // as a texture; one whose look changes every frame stops being kept for a while.
+    struct KeptSamples {
+        int misses = 0;
+        long paused_until = 0;
+    };
+    std::unordered_map<std::string, KeptSamples> kept;
+    static constexpr float kKeepArea = 150000;  // pixels
+
+    bool SampleKept(const Tex& t, const std::string& base, const Affine& world, Vec2 min, Vec2 size,
+                    const Placement& p, Color tint, FillMethod fill, float amount) {
+        SDL_Rect area = PixelArea(p);
+        if (static_cast<float>(area.w) * static_cast<float>(area.h) < kKeepArea) return false;
+        const SDL_Rect canvas{0, 0, static_cast<int>(std::lround(kHalfW * 2 * scale)),
+                              static_cast<int>(std::lround(kHalfH * 2 * scale))};
+        SDL_Rect visible;
+        if (!SDL_IntersectRect(&area, &canvas, &visible)) return true;
+        KeptSamples& k = kept[base];
+        if (frame < k.paused_until) return false;
+        const Vec2 sc = world.Scale();
+        const float angle = std::atan2(world.c, world.a) * 57.29578f;
+        const SDL_Color c = ToColor(tint);
+        key.assign(base).push_back('%');
+        for (long v : {std::lround(angle * 10), std::lround(sc.x * 500), std::lround(sc.y * 500),
+                       static_cast<long>(world.a * world.d - world.b * world.c < 0), static_cast<long>(visible.x),
+                       static_cast<long>(visible.y), static_cast<long>(visible.w), static_cast<long>(visible.h),
+                       static_cast<long>(fill), std::lround(amount * 1000), static_cast<long>(c.r),
+                       static_cast<long>(c.g), static_cast<long>(c.b), static_cast<long>(c.a)})
+            key.append(std::to_string(v)).push_back(',');
+        auto it = textures.find(key);
+        if (it == textures.end()) {
+            if (++k.misses > 4) {
+                k.misses = 0;
+                k.paused_until = frame + 120;
+                return false;
+            }
+            if (!GrowScratch(visible.w, visible.h)) return false;
+            Tex made;
+            if (SampleInto(t, world, min, size, tint, fill, amount, visible, scratch_pixels.data())) {
+                made.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                                 visible.w, visible.h);
+                if (made.texture) {
+                    SDL_UpdateTexture(made.texture, nullptr, scratch_pixels.data(), visible.w * 4);
+                    SDL_SetTextureBlendMode(made.texture, SDL_BLENDMODE_BLEND);
+                }
+                made.w = visible.w;
+                made.h = visible.h;
+                made.bytes = static_cast<std::size_t>(visible.w) * visible.h * 4;
+            }
+            made.last_used = frame;
+            picture_bytes += made.bytes;
+            it = textures.emplace(key, made).first;
+            EvictPictures();
+            it = textures.find(key);
+            if (it == textures.end()) return true;
+        } else {
+            k.misses = 0;
+        }
+        it->second.last_used = frame;
+        if (it->second.texture)
+            Blit(it->second, SDL_Rect{0, 0, it->second.w, it->second.h}, visible, Color{1, 1, 1, 1});
+        return true;
     }
 
     // True once the exact size under `key` has been asked for in each of the last few frames.
@@ -575,7 +650,9 @@ struct SdlRenderContext::Impl {
             if (Tex* t = cached('@', qw, qh, false, false, false)) Filled(t->texture, world, rect_min, size, tint, fill, fill_amount);
             return;
         }
-        if (Tex* t = cached('~', qw, qh, true, false, false)) Sample(*t, world, rect_min, size, p, tint, fill, fill_amount);
+        if (Tex* t = cached('~', qw, qh, true, false, false))
+            if (!SampleKept(*t, base, world, rect_min, size, p, tint, fill, fill_amount))
+                Sample(*t, world, rect_min, size, p, tint, fill, fill_amount);
     }
 
     // The texture cached under `key` in `map`, made by make() on a miss; nullptr when it could not be made.
