@@ -17,6 +17,7 @@
 #include "platform/Log.h"
 #include "platform/render/AffineSampler.h"
 #include "platform/render/GlyphAtlas.h"
+#include "platform/render/RasterStore.h"
 
 namespace wobble {
 
@@ -166,6 +167,7 @@ struct SdlRenderContext::Impl {
     std::vector<SDL_Vertex> verts;
     std::vector<int> indices;
     std::unique_ptr<GlyphAtlas> atlas;
+    std::unique_ptr<RasterStore> prepared;
     std::unordered_map<std::string, int> fitted_px;  // shrink-to-fit results by text, size and width
     struct PlacedGlyph {
         const GlyphAtlas::Glyph* glyph;
@@ -272,7 +274,8 @@ struct SdlRenderContext::Impl {
         }
     }
 
-    static SDL_Surface* RasteriseSurface(const std::string& what, const std::string& svg, int w, int h) {
+    SDL_Surface* RasteriseSurface(const std::string& what, const std::string& svg, int w, int h) {
+        if (SDL_Surface* ready = prepared->Load(svg, w, h)) return ready;
         SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
         SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr;
         if (rw) SDL_RWclose(rw);
@@ -285,6 +288,7 @@ struct SdlRenderContext::Impl {
             SDL_FreeSurface(s);
             s = argb;
         }
+        prepared->Save(svg, s);
         return s;
     }
 
@@ -1005,6 +1009,9 @@ SdlRenderContext::SdlRenderContext(SDL_Renderer* renderer, FontSet fonts, float 
     impl_->scale = pixel_scale;
     impl_->textures.reserve(1024);
     impl_->atlas = std::make_unique<GlyphAtlas>(renderer);
+    const char* write_dir = SDL_getenv("WOBBLE_PREPARE_RASTERS");
+    impl_->prepared = std::make_unique<RasterStore>(Assets::Dir().empty() ? "" : Assets::Dir() + "/raster",
+                                                    write_dir ? write_dir : "");
     impl_->verts.reserve(4096);
     impl_->indices.reserve(6144);
     impl_->placed.reserve(1024);
