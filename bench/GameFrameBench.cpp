@@ -64,7 +64,6 @@ BENCHMARK(BM_MinimalSdlFrame)->Unit(benchmark::kMillisecond)->Iterations(600);
 
 // The game screen with nothing touched: the chick idles, the factory runs, production ticks.
 void BM_GameScreenIdle(benchmark::State& state) {
-    ReferenceFrameMs();
     GameHarness game("SceneGame", StageTwoSeed());
     if (!game.Ok()) {
         state.SkipWithError("no SDL video");
@@ -78,7 +77,6 @@ BENCHMARK(BM_GameScreenIdle)->Unit(benchmark::kMillisecond)->Iterations(600);
 
 // A player tapping the chick ten times a second: rising labels and flying cans all the time.
 void BM_GameScreenTapping(benchmark::State& state) {
-    ReferenceFrameMs();
     GameHarness game("SceneGame", StageTwoSeed());
     if (!game.Ok()) {
         state.SkipWithError("no SDL video");
@@ -100,7 +98,6 @@ BENCHMARK(BM_GameScreenTapping)->Unit(benchmark::kMillisecond)->Iterations(600);
 
 // The upgrade screen over the game with confetti raining and cans flying to its gold display.
 void BM_UpgradePopupBusy(benchmark::State& state) {
-    ReferenceFrameMs();
     GameHarness game("SceneGame", StageTwoSeed());
     if (!game.Ok()) {
         state.SkipWithError("no SDL video");

@@ -10,8 +10,12 @@
 namespace wobble::bench {
 
 MinimalSdl::MinimalSdl() {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
+    // Beside a running game (same process) SDL is already up and stays the game's to close.
+    owns_sdl_ = SDL_WasInit(SDL_INIT_VIDEO) == 0;
+    if (owns_sdl_) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
+    }
     window_ = SDL_CreateWindow("minimal", 0, 0, 640, 1136, SDL_WINDOW_HIDDEN);
     if (!window_) return;
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -35,7 +39,7 @@ MinimalSdl::~MinimalSdl() {
     if (sprite_) SDL_DestroyTexture(sprite_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
-    SDL_Quit();
+    if (owns_sdl_) SDL_Quit();
 }
 
 void MinimalSdl::Frame() {
@@ -50,7 +54,7 @@ void MinimalSdl::Frame() {
 }
 
 double ReferenceFrameMs() {
-    static const double ms = [] {
+    const double ms = [] {
         MinimalSdl sdl;
         if (!sdl.Ok()) return 0.0;
         for (int i = 0; i < 30; ++i) sdl.Frame();

@@ -24,9 +24,11 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* sprite_ = nullptr;
     long frame_ = 0;
+    bool owns_sdl_ = false;
 };
 
-// Median milliseconds of one MinimalSdl frame, measured once per process (0 when SDL cannot open).
+// Median milliseconds of one MinimalSdl frame over 300 frames, measured now (0 when SDL cannot open): each
+// frame benchmark measures it right after its own frames, so both see the same machine load.
 double ReferenceFrameMs();
 
 }  // namespace wobble::bench

@@ -827,7 +827,8 @@ struct SdlRenderContext::Impl {
     // once its glyphs were seen. False when the text needs the whole-string path.
     // Lays text out from atlas glyphs into `placed` and `line_widths`. False when it needs the
     // whole-string path (shaping, a glyph no face has, or the atlas was just cleared).
-    bool PlaceGlyphs(const std::string& text, const TextStyle& style, int px, int outline_px) {
+    bool PlaceGlyphs(const std::string& text, const TextStyle& style, int px, int outline_px, const Color& color) {
+        const SDL_Color rgb = ToColor(color);
         const std::string& lang = style.language.empty() ? language : style.language;
         TTF_Font* latin = Font(style.bold ? fonts.latin_bold : fonts.latin_regular, 0, px);
         if (!latin) return false;
@@ -865,7 +866,7 @@ struct SdlRenderContext::Impl {
             else
                 return false;
             if (prev && prev_font == f) pen += TTF_GetFontKerningSizeGlyphs32(f, prev, cp);
-            const GlyphAtlas::Glyph& g = atlas->Get(f, cp, outline_px);
+            const GlyphAtlas::Glyph& g = atlas->Get(f, cp, outline_px, rgb);
             if (atlas->Epoch() != epoch) return false;  // the atlas was just cleared; draw next frame
             if (g.ok) placed.push_back({&g, pen + g.offset_x, line});
             pen += g.advance;
@@ -878,7 +879,7 @@ struct SdlRenderContext::Impl {
 
     // Width in pixels of a single-line text laid out from the atlas; -1 when it needs the whole-string path.
     int AtlasWidth(const std::string& text, const TextStyle& style, int px) {
-        if (style.wrap || !atlas || !atlas->Texture() || !PlaceGlyphs(text, style, px, 0)) return -1;
+        if (style.wrap || !atlas || !atlas->Texture() || !PlaceGlyphs(text, style, px, 0, style.color)) return -1;
         int w = 0;
         for (int lw : line_widths) w = std::max(w, lw);
         return w;
@@ -893,7 +894,8 @@ struct SdlRenderContext::Impl {
         if (!latin) return false;
         for (int pass = 0; pass < 2; ++pass) {
             if (pass == 0 && outline_px == 0) continue;
-            if (!PlaceGlyphs(text, style, px, pass == 0 ? outline_px : 0)) return false;
+            const Color c = pass == 0 ? style.outline_color : style.color;
+            if (!PlaceGlyphs(text, style, px, pass == 0 ? outline_px : 0, c)) return false;
             const int line_h = LineHeight(style, px);
             int w = 0;
             for (int lw : line_widths) w = std::max(w, lw);
@@ -906,19 +908,15 @@ struct SdlRenderContext::Impl {
             float top = rect_min.y + (size.y + total_h) / 2;
             if (style.valign == VerticalAlign::Top) top = rect_min.y + size.y;
             if (style.valign == VerticalAlign::Bottom) top = rect_min.y + total_h;
-            const Color c = pass == 0 ? style.outline_color : style.color;
-            const SDL_Color vc{static_cast<Uint8>(c.r * 255), static_cast<Uint8>(c.g * 255),
-                               static_cast<Uint8>(c.b * 255),
-                               static_cast<Uint8>(std::clamp(alpha * style.color.a, 0.0f, 1.0f) * 255)};
+            // The glyphs carry their colour; only the alpha modulates.
+            const SDL_Color vc{255, 255, 255, static_cast<Uint8>(std::clamp(alpha * style.color.a, 0.0f, 1.0f) * 255)};
             const float inv = 1.0f / atlas->Size();
             // Upright text at its own pixel size is copied glyph by glyph, unscaled.
             const bool upright = std::fabs(world.b) < 1e-4f && std::fabs(world.c) < 1e-4f && world.a > 0 &&
                                  world.d > 0 && std::fabs(world.a - world.d) < 1e-4f;
             if (upright) {
-                // Never plain white or fully opaque: the software renderer re-maps (and allocates) whenever
-                // a texture starts or stops being modulated, and a 1/255 difference cannot be seen.
-                SDL_SetTextureColorMod(atlas->Texture(), vc.r, vc.g, std::min<Uint8>(vc.b, 254));
-                SDL_SetTextureAlphaMod(atlas->Texture(), std::min<Uint8>(vc.a, 254));
+                SDL_SetTextureColorMod(atlas->Texture(), 255, 255, 255);
+                SDL_SetTextureAlphaMod(atlas->Texture(), vc.a);
             }
             verts.clear();
             indices.clear();
