@@ -29,7 +29,9 @@ public:
             const auto t0 = std::chrono::steady_clock::now();
             frame();
             times_.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-            allocations_ += AllocationCount() - before;
+            const long made = AllocationCount() - before;
+            allocations_ += made;
+            if (made > 0) ++allocating_frames_;
         }
         Report(state);
     }
@@ -45,9 +47,13 @@ private:
         state.counters["minimal_ms"] = ref;
         state.counters["x_minimal"] = ref > 0 ? p50 / ref : 0;
         state.counters["allocs_per_frame"] = static_cast<double>(allocations_) / static_cast<double>(times_.size());
+        // Share of frames that allocated at all: the rest allocated nothing.
+        state.counters["allocating_frames_pct"] =
+            100.0 * static_cast<double>(allocating_frames_) / static_cast<double>(times_.size());
     }
     std::vector<double> times_;
     long allocations_ = 0;
+    long allocating_frames_ = 0;
 };
 
 void BM_MinimalSdlFrame(benchmark::State& state) {

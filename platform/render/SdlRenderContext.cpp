@@ -6,6 +6,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -152,10 +153,14 @@ struct SdlRenderContext::Impl {
     // it is sampled from a nearby size until the new size has held for a few frames.
     std::unordered_set<std::string> has_exact;  // pictures with an exact-size raster
     struct Pending {
+        std::size_t hash = 0;
         long first = 0, last = -10;
     };
-    std::unordered_map<std::string, Pending> pending;  // exact sizes asked for, not yet rasterised
-    static constexpr long kSteadyFrames = 6;
+    // Exact sizes asked for and not yet rasterised, by hash of their key in a fixed table: a scale
+    // animation asks for a new size every frame, and that must not allocate. A collision only delays a
+    // raster.
+    std::array<Pending, 256> pending{};
+    static constexpr long kSteadyFrames = 20;
     std::unordered_map<std::string, bool> opaque;  // by picture, once rasterised
     std::unordered_map<std::string, Tex> textures;
     std::unordered_map<std::string, Tex> text_textures;  // separate: labels that change churn through it
@@ -592,9 +597,12 @@ struct SdlRenderContext::Impl {
 
     // True once the exact size under `key` has been asked for in each of the last few frames.
     bool Steady() {
-        if (pending.size() > 1024) pending.clear();
-        Pending& p = pending[key];
-        if (p.last < frame - 1) p.first = frame;
+        const std::size_t hash = std::hash<std::string>{}(key);
+        Pending& p = pending[hash % pending.size()];
+        if (p.hash != hash || p.last < frame - 1) {
+            p.hash = hash;
+            p.first = frame;
+        }
         p.last = frame;
         return frame - p.first >= kSteadyFrames;
     }
@@ -642,7 +650,6 @@ struct SdlRenderContext::Impl {
             if (p.flip_x) key.append("fx");
             if (p.flip_y) key.append("fy");
             if (textures.count(key) > 0 || !software || !has_exact.count(base) || Steady()) {
-                pending.erase(key);
                 if (Tex* t = cached('=', w, h, false, p.flip_x, p.flip_y)) {
                     has_exact.insert(base);
                     BlitFilled(*t, x, y, tint, fill, fill_amount);
