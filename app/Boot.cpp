@@ -7,6 +7,7 @@
 #include "economy/EconomyLinks.h"
 #include "economy/GoldManager.h"
 #include "economy/GoldTimer.h"
+#include "economy/SaveNotice.h"
 #include "economy/TimeSync.h"
 #include "platform/Assets.h"
 #include "platform/scene/Template.h"
@@ -25,6 +26,7 @@
 #include "scene/ViewPetCustom.h"
 #include "services/FirebaseAnalyticsManager.h"
 #include "services/LocalizingManager.h"
+#include "services/PopupLock.h"
 #include "shell/GameSceneManager.h"
 #include "shell/SceneSplash.h"
 #include "tutorial/TutorialMarks.h"
@@ -43,12 +45,14 @@ void Boot::Start() {
     };
     GoldManager::GetInstance().Gold();  // a fresh save gets its first gold written
     GoldTimer::GetInstance();
+    SaveNotice::Install();
     RegisterReadoutScene();
     RegisterFirstLaunchScreens();
     RegisterPetViews();
     RegisterSceneWidgets();
     RegisterPetComponents();
     RegisterPetPopups();
+    PopupLock::Register();
     RegisterBallGame();
     RegisterSceneGame();  // replaces the readout stand-in
     RegisterProgressionComponents();
@@ -65,6 +69,14 @@ void Boot::Start() {
     RegisterTemplateScenes();
 }
 
+std::string Boot::SceneForName(const std::string& name) {
+    static const std::pair<const char*, const char*> kLogical[] = {
+        {"init", "SceneSplash"}, {"title", "SceneTitle"}, {"create", "SceneCreate"}, {"game", "SceneGame"}};
+    for (const auto& [logical, scene] : kLogical)
+        if (name == logical) return scene;
+    return name;
+}
+
 void RegisterTemplateScenes() {
     // Any screen template can be looked at by its file name (--scene Game), before its code exists.
     namespace fs = std::filesystem;
@@ -78,6 +90,7 @@ void RegisterTemplateScenes() {
 }
 
 void Boot::Stop() {
+    SaveNotice::Uninstall();
     TimeSync::Shutdown();
     GoldTimer::DestroyInstance();
     GoldManager::DestroyInstance();

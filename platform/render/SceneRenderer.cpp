@@ -31,23 +31,33 @@ void SceneRenderer::SetReferenceDrawing(bool on) {
 
 void SceneRenderer::DrawWorld(World& world, RenderContext& ctx) {
     Pass pass;
-    if (!g_reference) world.ForEachRoot([&](Node& root) { Visit(root, Affine{}, 1.0f, ctx, pass, false); });
+    if (!g_reference)
+        world.ForEachRoot([&](Node& root) {
+            if (root.ActiveInHierarchy()) Visit(root, Affine{}, 1.0f, ctx, pass, false, false);
+        });
     pass.drawing = true;
     pass.index = 0;
     if (pass.occluder > 0 && !pass.covers_canvas) ctx.SetOccluder(&pass.world, pass.min, pass.size);
-    world.ForEachRoot([&](Node& root) { Visit(root, Affine{}, 1.0f, ctx, pass, false); });
+    world.ForEachRoot([&](Node& root) {
+        if (root.ActiveInHierarchy()) Visit(root, Affine{}, 1.0f, ctx, pass, false, false);
+    });
     ctx.SetOccluder(nullptr, {}, {});
 }
 
 void SceneRenderer::DrawNode(Node& node, const Affine& parent, float parent_alpha, RenderContext& ctx) {
     Pass pass;
     pass.drawing = true;
-    Visit(node, parent, parent_alpha, ctx, pass, false);
+    if (node.ActiveInHierarchy()) Visit(node, parent, parent_alpha, ctx, pass, false, false);
+}
+
+void SceneRenderer::DrawAsShown(Node& node, const Affine& parent, float parent_alpha, RenderContext& ctx) {
+    Pass pass;
+    pass.drawing = true;
+    Visit(node, parent, parent_alpha, ctx, pass, false, true);
 }
 
 void SceneRenderer::Visit(Node& node, const Affine& parent, float parent_alpha, RenderContext& ctx, Pass& pass,
-                          bool clipped) {
-    if (!node.ActiveInHierarchy()) return;
+                          bool clipped, bool by_own_flags) {
     float alpha = parent_alpha;
     bool clips = false;
     for (const auto& c : node.Components()) {
@@ -86,8 +96,11 @@ void SceneRenderer::Visit(Node& node, const Affine& parent, float parent_alpha, 
         ++pass.index;
     }
     if (clips && pass.drawing) ctx.PushClip(world, node.RectMin(), node.size);
-    for (std::size_t i = 0; i < node.ChildCount(); ++i)
-        Visit(*node.Child(i), world, alpha, ctx, pass, clipped || clips);
+    for (std::size_t i = 0; i < node.ChildCount(); ++i) {
+        Node& child = *node.Child(i);
+        if (by_own_flags ? child.ActiveSelf() && !child.IsDestroyed() : child.ActiveInHierarchy())
+            Visit(child, world, alpha, ctx, pass, clipped || clips, by_own_flags);
+    }
     if (clips && pass.drawing) ctx.PopClip();
 }
 

@@ -13,13 +13,18 @@ class SceneRenderer {
 public:
     static void DrawWorld(World& world, RenderContext& ctx);
     static void DrawNode(Node& node, const Affine& parent, float parent_alpha, RenderContext& ctx);
+    // Draws a hidden node as if it were shown, its children by their own active flags: what is left on
+    // screen while something that has already gone animates out.
+    static void DrawAsShown(Node& node, const Affine& parent, float parent_alpha, RenderContext& ctx);
     // Off: everything is drawn, even what a screen-filling opaque picture hides.
     static void SetReferenceDrawing(bool on);
 
 private:
     struct Pass;
+    // One node and its subtree; by_own_flags walks children by their own active flags (a hidden subtree
+    // drawn as if shown), otherwise by their activity in the hierarchy.
     static void Visit(Node& node, const Affine& parent, float parent_alpha, RenderContext& ctx, Pass& pass,
-                      bool clipped);
+                      bool clipped, bool by_own_flags);
 };
 
 }  // namespace wobble
