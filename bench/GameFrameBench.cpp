@@ -68,62 +68,63 @@ void BM_MinimalSdlFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_MinimalSdlFrame)->Unit(benchmark::kMillisecond)->Iterations(600);
 
-// The game screen with nothing touched: the chick idles, the factory runs, production ticks.
-void BM_GameScreenIdle(benchmark::State& state) {
+// Boots the game screen, runs setup once, warms up for four seconds of frames, then measures step.
+template <typename Setup, typename Step>
+void MeasureGameScreen(benchmark::State& state, Setup&& setup, Step&& step) {
     GameHarness game("SceneGame", StageTwoSeed());
     if (!game.Ok()) {
         state.SkipWithError("no SDL video");
         return;
     }
-    for (int i = 0; i < 240; ++i) game.Frame();
+    setup(game);
+    for (int i = 0; i < 240; ++i) step(game);
     FrameStats stats;
-    stats.Measure(state, [&] { game.Frame(); });
+    stats.Measure(state, [&] { step(game); });
+}
+
+// The game screen with nothing touched: the chick idles, the factory runs, production ticks.
+void BM_GameScreenIdle(benchmark::State& state) {
+    MeasureGameScreen(state, [](GameHarness&) {}, [](GameHarness& game) { game.Frame(); });
 }
 BENCHMARK(BM_GameScreenIdle)->Unit(benchmark::kMillisecond)->Iterations(600);
 
 // A player tapping the chick ten times a second: rising labels and flying cans all the time.
 void BM_GameScreenTapping(benchmark::State& state) {
-    GameHarness game("SceneGame", StageTwoSeed());
-    if (!game.Ok()) {
-        state.SkipWithError("no SDL video");
-        return;
-    }
     const Vec2 chick{410, 650};
     long frame = 0;
-    auto step = [&] {
+    MeasureGameScreen(state, [](GameHarness&) {}, [&](GameHarness& game) {
         if (frame % 6 == 0) game.Press(chick);
         if (frame % 6 == 2) game.Release(chick);
         game.Frame();
         ++frame;
-    };
-    for (int i = 0; i < 240; ++i) step();
-    FrameStats stats;
-    stats.Measure(state, step);
+    });
 }
 BENCHMARK(BM_GameScreenTapping)->Unit(benchmark::kMillisecond)->Iterations(600);
 
-// The upgrade screen over the game with confetti raining and cans flying to its gold display.
-void BM_UpgradePopupBusy(benchmark::State& state) {
-    GameHarness game("SceneGame", StageTwoSeed());
-    if (!game.Ok()) {
-        state.SkipWithError("no SDL video");
-        return;
-    }
-    for (int i = 0; i < 30; ++i) game.Frame();
-    PopupUpgrade::Create();
+// Keeps confetti raining and sends cans to the gold display twice a second.
+struct BusyRewards {
     long frame = 0;
     NodeHandle rain;
-    auto step = [&] {
-        if (!rain.Get()) {
+    void Step() {
+        if (!rain.Get())
             if (PopParticle* p = PopParticle::Create()) rain = p->node()->Handle();
-        }
-        if (frame % 30 == 0) FxFlyCan::Play(1000, Vec2{0, -200});
-        game.Frame();
-        ++frame;
-    };
-    for (int i = 0; i < 240; ++i) step();
-    FrameStats stats;
-    stats.Measure(state, step);
+        if (frame++ % 30 == 0) FxFlyCan::Play(1000, Vec2{0, -200});
+    }
+};
+
+// The upgrade screen over the game with confetti raining and cans flying to its gold display.
+void BM_UpgradePopupBusy(benchmark::State& state) {
+    BusyRewards rewards;
+    MeasureGameScreen(
+        state,
+        [](GameHarness& game) {
+            for (int i = 0; i < 30; ++i) game.Frame();
+            PopupUpgrade::Create();
+        },
+        [&](GameHarness& game) {
+            rewards.Step();
+            game.Frame();
+        });
 }
 BENCHMARK(BM_UpgradePopupBusy)->Unit(benchmark::kMillisecond)->Iterations(600);
 
@@ -144,12 +145,10 @@ void BM_SoakUpgradePopupTenMinutes(benchmark::State& state) {
     }
     PopupUpgrade::Create();
     for (auto _ : state) {
-        NodeHandle rain;
+        BusyRewards rewards;
         long after_minute = 0;
         for (long frame = 0; frame < 36000; ++frame) {
-            if (!rain.Get())
-                if (PopParticle* p = PopParticle::Create()) rain = p->node()->Handle();
-            if (frame % 30 == 0) FxFlyCan::Play(1000, Vec2{0, -200});
+            rewards.Step();
             game.Frame();
             if (frame == 3600) after_minute = ResidentKb();
         }

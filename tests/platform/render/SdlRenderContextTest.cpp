@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,10 @@ const Screen kScreens[] = {
     {"customise", "SceneGame", 110, "at 20 tap 88 1042\n"},
     {"gallery", "gallery", 39, ""},
 };
+
+void PrintTo(const Screen& s, std::ostream* os) {
+    *os << s.name;
+}
 
 struct Difference {
     double mean = 0;          // mean of each pixel's largest channel difference, 0..255
