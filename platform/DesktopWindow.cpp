@@ -228,14 +228,17 @@ void DesktopWindow::Render() {
     SceneRenderer::DrawWorld(World::Get(), *im.ctx);
     SDL_RenderSetClipRect(im.renderer, nullptr);
     SDL_SetRenderTarget(im.renderer, nullptr);
-    SDL_SetRenderDrawColor(im.renderer, 0x2B, 0x1F, 0x16, 255);
-    SDL_RenderClear(im.renderer);
     int ww = 0, wh = 0;
     SDL_GetRendererOutputSize(im.renderer, &ww, &wh);
     const float scale = std::min(static_cast<float>(ww) / kCanvasW, static_cast<float>(wh) / kCanvasH);
     im.viewport = {static_cast<int>((ww - kCanvasW * scale) / 2),
                    static_cast<int>((wh - kCanvasH * scale) / 2), static_cast<int>(kCanvasW * scale),
                    static_cast<int>(kCanvasH * scale)};
+    // The letterbox bars only where the canvas leaves some (a headless window is exactly the canvas).
+    if (im.viewport.x > 0 || im.viewport.y > 0 || im.viewport.w < ww || im.viewport.h < wh) {
+        SDL_SetRenderDrawColor(im.renderer, 0x2B, 0x1F, 0x16, 255);
+        SDL_RenderClear(im.renderer);
+    }
     SDL_RenderCopy(im.renderer, im.canvas, nullptr, &im.viewport);
     SDL_RenderPresent(im.renderer);
     if (!im.presented) {
