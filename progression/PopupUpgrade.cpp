@@ -2,6 +2,8 @@
 
 #include "progression/PopupHelpUpgrade.h"
 
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "economy/GameData.h"
@@ -63,6 +65,11 @@ const nlohmann::json* FindByName(const nlohmann::json& j, const std::string& nam
         for (const auto& c : *it)
             if (const auto* found = FindByName(c, name)) return found;
     return nullptr;
+}
+
+// Where row i sits in the list content, rounded to a whole pixel so its outline stays crisp.
+float RowCentreY(int i) {
+    return -std::floor((static_cast<float>(i) + 0.5f) * ViewUpgradeSlot::kRowHeight);
 }
 
 // Graphics in a message effect never take touches.
@@ -194,7 +201,7 @@ void PopupUpgrade::InitSlots() {
         for (const auto& e : errors) Log::Warn("upgrade", e);
         built->SetName("slot_" + std::to_string(i));
         built->SetActive(true);
-        built->position = {0, -(static_cast<float>(i) + 0.5f) * ViewUpgradeSlot::kRowHeight};
+        built->position = {0, RowCentreY(static_cast<int>(i))};
         Node* n = content->AddChild(std::move(built));
         auto* slot = n->GetComponent<ViewUpgradeSlot>();
         if (!slot) slot = n->AddComponent<ViewUpgradeSlot>();
@@ -241,7 +248,7 @@ void PopupUpgrade::UpdateAllSlots() {
         if (Node* more = content->Find("more_hint")) {
             const bool short_list = a <= 2 && shown < static_cast<int>(slots.size());
             more->SetActive(short_list);
-            more->position.y = -(static_cast<float>(shown) + 0.5f) * ViewUpgradeSlot::kRowHeight;
+            more->position.y = RowCentreY(shown);
             if (Node* label = more->Find("tf_more"))
                 if (auto* t = label->GetComponent<Text>()) t->text = LocalizingManager::GetStr("upgrade_more");
         }
