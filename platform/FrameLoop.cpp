@@ -39,6 +39,15 @@ void FrameLoop::Cancel(TimerId id) {
         if (t.id == id) t.cancelled = true;
 }
 
+bool FrameLoop::Reschedule(TimerId id, double delay_sec) {
+    for (auto& t : timers_) {
+        if (t.id != id || t.cancelled) continue;
+        t.due = Now(t.kind) + std::max(0.0, delay_sec);
+        return true;
+    }
+    return false;
+}
+
 bool FrameLoop::IsPending(TimerId id) const {
     for (const auto& t : timers_)
         if (t.id == id) return !t.cancelled;

@@ -37,6 +37,9 @@ public:
     TimerId Repeat(double first_delay_sec, double interval_sec, std::function<void()> fn,
                    TimeKind kind = TimeKind::Scaled);
     void Cancel(TimerId id);
+    // Moves a pending timer's next run to delay_sec from now, keeping its callback (no allocation);
+    // false when it is not pending.
+    bool Reschedule(TimerId id, double delay_sec);
     bool IsPending(TimerId id) const;
 
     // Background and foreground (true = paused); notices go out only on a change.
