@@ -10,14 +10,12 @@
 
 namespace wobble::test {
 
-namespace {
-void ResetScreens() {
+void ScreenFixture::ResetScreens() {
     Tweens::Reset();
     PopupManager::Reset();
     BackManager::Reset();
     World::Get().Reset();
 }
-}  // namespace
 
 void ScreenFixture::SetUp() {
     GameFixture::SetUp();

@@ -13,6 +13,8 @@ protected:
     void TearDown() override;
     // Steps n frames of dt_sec: the loop (timers, tweens), the world, and its end of frame.
     void Frames(int n, double dt_sec = 0.05);
+    // Empties the world, the popup layer, the back stack and the tween runner.
+    static void ResetScreens();
 
 private:
     std::string saved_assets_;
