@@ -17,6 +17,7 @@
 #include "platform/PreferencesSeed.h"
 #include "platform/render/RenderContext.h"
 #include "platform/scene/World.h"
+#include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/TextFit.h"
 #include "progression/PopupHelpUpgrade.h"
@@ -39,13 +40,19 @@ const char* const kLanguages[] = {"en", "es", "pt", "ko", "ja", "zh-cn", "fr", "
 constexpr const char* kPlayingSave = R"({"isClear": 4, "GoldManager.gold": "123456789012",
     "UpgradeManager.data": "ball1=20;sec1=7;quality1=3;ball2=1;sec2=1", "UpgradeManager.data_lv20": "ball1=1"})";
 
+// What an opening step may use: stepping the game, and the longest chick name of the language.
+struct ScreenKit {
+    std::function<void(int)> frames;
+    std::string longest_name;
+};
+
 struct ScreenCase {
     const char* name;
     const char* save;   // preference seed; the chick's name is added in each language
-    const char* scene;           // scene loaded first
-    const char* popup;           // the popup template shown over it, if any
-    // What is shown over it once the scene is up; `frames` steps the game n frames.
-    std::function<void(const std::function<void(int)>& frames)> open;
+    const char* scene;  // scene loaded first
+    const char* popup;  // the popup template shown over it, if any
+    // What is shown over it once the scene is up.
+    std::function<void(const ScreenKit& kit)> open;
 };
 
 void PrintTo(const ScreenCase& screen, std::ostream* os) {
@@ -53,11 +60,11 @@ void PrintTo(const ScreenCase& screen, std::ostream* os) {
 }
 
 // The splash once its bar and tips show, with tip n.
-void ShowSplashTip(int n, const std::function<void(int)>& frames) {
+void ShowSplashTip(int n, const ScreenKit& kit) {
     Node* splash = World::Get().SceneRoot().Child(0);
     auto* screen = splash ? splash->GetComponent<SceneSplash>() : nullptr;
     ASSERT_NE(screen, nullptr);
-    for (int i = 0; i < 200 && screen->CurrentStep() < SceneSplash::Step::Progress; ++i) frames(1);
+    for (int i = 0; i < 200 && screen->CurrentStep() < SceneSplash::Step::Progress; ++i) kit.frames(1);
     ASSERT_EQ(screen->CurrentStep(), SceneSplash::Step::Progress);
     Node* tips = splash->Find("progress/txt");
     ASSERT_NE(tips, nullptr);
@@ -65,30 +72,38 @@ void ShowSplashTip(int n, const std::function<void(int)>& frames) {
     for (std::size_t i = 0; i < tips->ChildCount(); ++i) tips->Child(i)->SetActive(static_cast<int>(i) == n - 1);
 }
 
+// The creation screen's field with this name in it.
+void TypeName(const std::string& name) {
+    std::vector<InputField*> fields;
+    World::Get().SceneRoot().GetComponentsInChildren(fields);
+    ASSERT_FALSE(fields.empty());
+    fields[0]->SetText(name);
+}
+
 // New screens and popups join here.
 const std::vector<ScreenCase>& Screens() {
     static const std::vector<ScreenCase> screens = {
-        {"splash_tip1", "{}", "SceneSplash", nullptr, [](const auto& frames) { ShowSplashTip(1, frames); }},
-        {"splash_tip2", "{}", "SceneSplash", nullptr, [](const auto& frames) { ShowSplashTip(2, frames); }},
-        {"splash_tip3", "{}", "SceneSplash", nullptr, [](const auto& frames) { ShowSplashTip(3, frames); }},
-        {"splash_tip4", "{}", "SceneSplash", nullptr, [](const auto& frames) { ShowSplashTip(4, frames); }},
-        {"splash_tip5", "{}", "SceneSplash", nullptr, [](const auto& frames) { ShowSplashTip(5, frames); }},
+        {"splash_tip1", "{}", "SceneSplash", nullptr, [](const ScreenKit& kit) { ShowSplashTip(1, kit); }},
+        {"splash_tip2", "{}", "SceneSplash", nullptr, [](const ScreenKit& kit) { ShowSplashTip(2, kit); }},
+        {"splash_tip3", "{}", "SceneSplash", nullptr, [](const ScreenKit& kit) { ShowSplashTip(3, kit); }},
+        {"splash_tip4", "{}", "SceneSplash", nullptr, [](const ScreenKit& kit) { ShowSplashTip(4, kit); }},
+        {"splash_tip5", "{}", "SceneSplash", nullptr, [](const ScreenKit& kit) { ShowSplashTip(5, kit); }},
         {"title", "{}", "SceneTitle", nullptr, nullptr},
-        {"create", "{}", "SceneCreate", nullptr, nullptr},
+        {"create", "{}", "SceneCreate", nullptr, [](const ScreenKit& kit) { TypeName(kit.longest_name); }},
         {"gallery", "{}", "gallery", nullptr, nullptr},
-        {"language", "{}", "SceneTitle", "PopupLocal", [](auto&) { PopupLocal::Create(); }},
+        {"language", "{}", "SceneTitle", "PopupLocal", [](const ScreenKit&) { PopupLocal::Create(); }},
         {"game", kPlayingSave, "SceneGame", nullptr, nullptr},
         {"game_stage1", R"({"isClear": 2})", "SceneGame", nullptr, nullptr},
-        {"customise", kPlayingSave, "SceneGame", "PopupCustom", [](auto&) { PopupCustom::Create(); }},
-        {"name", kPlayingSave, "SceneGame", "PopupName", [](auto&) { PopupName::Create(); }},
-        {"upgrade", kPlayingSave, "SceneGame", "PopupUpgrade", [](auto&) { PopupUpgrade::Create(); }},
-        {"lv20_ball", kPlayingSave, "SceneGame", "PopupLv20", [](auto&) { PopupLv20::Open(UpgradeDefine::AR_TYPE()[0]); }},
-        {"lv20_sec", kPlayingSave, "SceneGame", "PopupLv20", [](auto&) { PopupLv20::Open(UpgradeDefine::AR_TYPE()[1]); }},
-        {"lv20_quality", kPlayingSave, "SceneGame", "PopupLv20", [](auto&) { PopupLv20::Open(UpgradeDefine::AR_TYPE()[2]); }},
-        {"shop_lv20", kPlayingSave, "SceneGame", "PopupShopLv20", [](auto&) { PopupShopLv20::Create(); }},
-        {"help1", kPlayingSave, "SceneGame", "PopupHelpUpgrade", [](auto&) { PopupHelpUpgrade::Open(1); }},
-        {"help2", kPlayingSave, "SceneGame", "PopupHelpUpgrade", [](auto&) { PopupHelpUpgrade::Open(2); }},
-        {"help3", kPlayingSave, "SceneGame", "PopupHelpUpgrade", [](auto&) { PopupHelpUpgrade::Open(3); }},
+        {"customise", kPlayingSave, "SceneGame", "PopupCustom", [](const ScreenKit&) { PopupCustom::Create(); }},
+        {"name", kPlayingSave, "SceneGame", "PopupName", [](const ScreenKit&) { PopupName::Create(); }},
+        {"upgrade", kPlayingSave, "SceneGame", "PopupUpgrade", [](const ScreenKit&) { PopupUpgrade::Create(); }},
+        {"lv20_ball", kPlayingSave, "SceneGame", "PopupLv20", [](const ScreenKit&) { PopupLv20::Open(UpgradeDefine::AR_TYPE()[0]); }},
+        {"lv20_sec", kPlayingSave, "SceneGame", "PopupLv20", [](const ScreenKit&) { PopupLv20::Open(UpgradeDefine::AR_TYPE()[1]); }},
+        {"lv20_quality", kPlayingSave, "SceneGame", "PopupLv20", [](const ScreenKit&) { PopupLv20::Open(UpgradeDefine::AR_TYPE()[2]); }},
+        {"shop_lv20", kPlayingSave, "SceneGame", "PopupShopLv20", [](const ScreenKit&) { PopupShopLv20::Create(); }},
+        {"help1", kPlayingSave, "SceneGame", "PopupHelpUpgrade", [](const ScreenKit&) { PopupHelpUpgrade::Open(1); }},
+        {"help2", kPlayingSave, "SceneGame", "PopupHelpUpgrade", [](const ScreenKit&) { PopupHelpUpgrade::Open(2); }},
+        {"help3", kPlayingSave, "SceneGame", "PopupHelpUpgrade", [](const ScreenKit&) { PopupHelpUpgrade::Open(3); }},
     };
     return screens;
 }
@@ -228,7 +243,7 @@ protected:
         World::Get().EndFrame();
         // Long enough for services to answer, openings to finish and numbers to count up.
         Frames(10);
-        if (screen.open) screen.open([this](int n) { Frames(n); });
+        if (screen.open) screen.open(ScreenKit{[this](int n) { Frames(n); }, name});
         Frames(40);
         TextFit::ClearReports();
         window_->Render();
