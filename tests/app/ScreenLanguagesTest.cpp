@@ -13,7 +13,6 @@
 
 #include "app/Boot.h"
 #include "economy/UpgradeDefine.h"
-#include "platform/DesktopWindow.h"
 #include "platform/PreferencesSeed.h"
 #include "platform/render/RenderContext.h"
 #include "platform/scene/World.h"
@@ -28,6 +27,7 @@
 #include "services/LocalizingManager.h"
 #include "services/PopupLocal.h"
 #include "shell/SceneSplash.h"
+#include "tests/support/HeadlessWindow.h"
 #include "tests/support/ScreenFixture.h"
 
 namespace wobble {
@@ -80,6 +80,13 @@ void TypeName(const std::string& name) {
     fields[0]->SetText(name);
 }
 
+// Help page n, shown at once (it fades in after a purchase in the game).
+void ShowHelp(int n) {
+    PopupHelpUpgrade* help = PopupHelpUpgrade::Open(n);
+    ASSERT_NE(help, nullptr);
+    help->SetVisible(true);
+}
+
 // New screens and popups join here.
 const std::vector<ScreenCase>& Screens() {
     static const std::vector<ScreenCase> screens = {
@@ -101,9 +108,9 @@ const std::vector<ScreenCase>& Screens() {
         {"lv20_sec", kPlayingSave, "SceneGame", "PopupLv20", [](const ScreenKit&) { PopupLv20::Open(UpgradeDefine::AR_TYPE()[1]); }},
         {"lv20_quality", kPlayingSave, "SceneGame", "PopupLv20", [](const ScreenKit&) { PopupLv20::Open(UpgradeDefine::AR_TYPE()[2]); }},
         {"shop_lv20", kPlayingSave, "SceneGame", "PopupShopLv20", [](const ScreenKit&) { PopupShopLv20::Create(); }},
-        {"help1", kPlayingSave, "SceneGame", "PopupHelpUpgrade", [](const ScreenKit&) { PopupHelpUpgrade::Open(1); }},
-        {"help2", kPlayingSave, "SceneGame", "PopupHelpUpgrade", [](const ScreenKit&) { PopupHelpUpgrade::Open(2); }},
-        {"help3", kPlayingSave, "SceneGame", "PopupHelpUpgrade", [](const ScreenKit&) { PopupHelpUpgrade::Open(3); }},
+        {"help1", kPlayingSave, "SceneGame", "PopupHelpUpgrade", [](const ScreenKit&) { ShowHelp(1); }},
+        {"help2", kPlayingSave, "SceneGame", "PopupHelpUpgrade", [](const ScreenKit&) { ShowHelp(2); }},
+        {"help3", kPlayingSave, "SceneGame", "PopupHelpUpgrade", [](const ScreenKit&) { ShowHelp(3); }},
     };
     return screens;
 }
@@ -180,11 +187,8 @@ class ScreenLanguages : public test::ScreenFixture, public ::testing::WithParamI
 protected:
     void SetUp() override {
         ScreenFixture::SetUp();
-        WindowOptions options;
-        options.headless = true;
-        options.assets_dir = std::string(WOBBLE_SOURCE_DIR) + "/assets";
         std::string error;
-        window_ = DesktopWindow::Open(options, &error);
+        window_ = test::OpenHeadlessWindow(&error);
         ASSERT_TRUE(window_) << error;
         auto rows = CSVParser::parseCSV("Data/local");
         ASSERT_TRUE(rows && !rows->empty());
@@ -250,9 +254,14 @@ protected:
         window_->Render();  // a text is measured once it was drawn twice alike
         if (!window_->SaveScreenshot(picture, &error)) ADD_FAILURE() << error;
 
+        // A popup answers for its own texts; the screen under it has a case of its own.
+        const std::string own = screen.popup ? std::string("Persistent/[PopupManager]/") + screen.popup + "/" : "";
         std::ostringstream problems;
-        for (const auto& r : TextFit::Reports())
-            problems << "  " << r.path << " [" << r.language << "] \"" << r.text << "\": " << r.problem << "\n";
+        auto problem = [&](const std::string& path, const std::string& lang, const std::string& text,
+                           const std::string& what) {
+            if (path.rfind(own, 0) == 0) problems << "  " << path << " [" << lang << "] \"" << text << "\": " << what << "\n";
+        };
+        for (const auto& r : TextFit::Reports()) problem(r.path, r.language, r.text, r.problem);
         World::Get().ForEachRoot([&](Node& root) {
             std::vector<Text*> texts;
             root.GetComponentsInChildren(texts);
@@ -260,8 +269,7 @@ protected:
                 if (!t->IsActiveAndEnabled() || t->style.color.a <= 0 || !HasLetters(t->text)) continue;
                 const std::string& lang = t->style.language.empty() ? language : t->style.language;
                 if (!FromTable(t->text, lang) && t->text != name)
-                    problems << "  " << t->node()->Path() << " [" << lang << "] \"" << t->text
-                             << "\": not from the localisation table\n";
+                    problem(t->node()->Path(), lang, t->text, "not from the localisation table");
             }
         });
         World::Get().Reset();

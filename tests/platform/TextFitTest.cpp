@@ -2,12 +2,12 @@
 // every frame, is not.
 #include <gtest/gtest.h>
 
-#include "platform/DesktopWindow.h"
 #include "platform/Log.h"
 #include "platform/render/RenderContext.h"
 #include "platform/scene/World.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/TextFit.h"
+#include "tests/support/HeadlessWindow.h"
 
 namespace wobble {
 namespace {
@@ -16,11 +16,8 @@ class TextFitTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Log::SetQuiet(true);
-        WindowOptions options;
-        options.headless = true;
-        options.assets_dir = std::string(WOBBLE_SOURCE_DIR) + "/assets";
         std::string error;
-        window_ = DesktopWindow::Open(options, &error);
+        window_ = test::OpenHeadlessWindow(&error);
         ASSERT_TRUE(window_) << error;
         World::Get().Reset();
         TextFit::SetLanguage("fr");
