@@ -23,6 +23,7 @@
 #include "progression/PopupLv20.h"
 #include "progression/PopupUpgrade.h"
 #include "scene/PopupCustom.h"
+#include "scene/SceneGame.h"
 #include "services/CSVParser.h"
 #include "services/LocalizingManager.h"
 #include "services/PopupLocal.h"
@@ -50,9 +51,14 @@ struct ScreenCase {
     const char* name;
     const char* save;   // preference seed; the chick's name is added in each language
     const char* scene;  // scene loaded first
-    const char* popup;  // the popup template shown over it, if any
+    const char* popup;  // the popup template shown over it, if any; the case answers for its texts only
     // What is shown over it once the scene is up.
     std::function<void(const ScreenKit& kit)> open;
+    // Frames after opening: enough for openings to finish and numbers to count up; short-lived
+    // messages are caught at once.
+    int settle_frames = 40;
+    // The part of the screen the case answers for, when not the popup or the whole screen.
+    const char* scope = nullptr;
 };
 
 void PrintTo(const ScreenCase& screen, std::ostream* os) {
@@ -101,6 +107,10 @@ const std::vector<ScreenCase>& Screens() {
         {"language", "{}", "SceneTitle", "PopupLocal", [](const ScreenKit&) { PopupLocal::Create(); }},
         {"game", kPlayingSave, "SceneGame", nullptr, nullptr},
         {"game_stage1", R"({"isClear": 2})", "SceneGame", nullptr, nullptr},
+        {"game_not_enough", kPlayingSave, "SceneGame", nullptr,
+         [](const ScreenKit&) { SceneGame::GetInstance()->PlayNotEnough(); }, 0, "Scene/Game/fx_not_enough/"},
+        {"ball_game", kPlayingSave, "SceneGame", nullptr,
+         [](const ScreenKit&) { SceneGame::GetInstance()->OnClickBall(); }, 40, "Scene/Game/popup/pop_ball/"},
         {"customise", kPlayingSave, "SceneGame", "PopupCustom", [](const ScreenKit&) { PopupCustom::Create(); }},
         {"name", kPlayingSave, "SceneGame", "PopupName", [](const ScreenKit&) { PopupName::Create(); }},
         {"upgrade", kPlayingSave, "SceneGame", "PopupUpgrade", [](const ScreenKit&) { PopupUpgrade::Create(); }},
@@ -248,30 +258,36 @@ protected:
         // Long enough for services to answer, openings to finish and numbers to count up.
         Frames(10);
         if (screen.open) screen.open(ScreenKit{[this](int n) { Frames(n); }, name});
-        Frames(40);
+        Frames(screen.settle_frames);
         TextFit::ClearReports();
         window_->Render();
         window_->Render();  // a text is measured once it was drawn twice alike
         if (!window_->SaveScreenshot(picture, &error)) ADD_FAILURE() << error;
 
-        // A popup answers for its own texts; the screen under it has a case of its own.
-        const std::string own = screen.popup ? std::string("Persistent/[PopupManager]/") + screen.popup + "/" : "";
+        // A popup or a part of a screen answers for its own texts; the screen under it has a case of its own.
+        const std::string own = screen.scope   ? screen.scope
+                                : screen.popup ? std::string("Persistent/[PopupManager]/") + screen.popup + "/"
+                                               : "";
         std::ostringstream problems;
         auto problem = [&](const std::string& path, const std::string& lang, const std::string& text,
                            const std::string& what) {
             if (path.rfind(own, 0) == 0) problems << "  " << path << " [" << lang << "] \"" << text << "\": " << what << "\n";
         };
         for (const auto& r : TextFit::Reports()) problem(r.path, r.language, r.text, r.problem);
+        int shown = 0;
         World::Get().ForEachRoot([&](Node& root) {
             std::vector<Text*> texts;
             root.GetComponentsInChildren(texts);
             for (Text* t : texts) {
-                if (!t->IsActiveAndEnabled() || t->style.color.a <= 0 || !HasLetters(t->text)) continue;
+                if (!t->IsActiveAndEnabled() || t->style.color.a <= 0) continue;
+                if (t->node()->Path().rfind(own, 0) == 0) ++shown;
+                if (!HasLetters(t->text)) continue;
                 const std::string& lang = t->style.language.empty() ? language : t->style.language;
                 if (!FromTable(t->text, lang) && t->text != name)
                     problem(t->node()->Path(), lang, t->text, "not from the localisation table");
             }
         });
+        if (shown == 0) problems << "  nothing under \"" << own << "\" is shown\n";
         World::Get().Reset();
         boot.Stop();
         return problems.str();
