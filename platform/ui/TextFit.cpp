@@ -11,7 +11,7 @@ namespace wobble {
 
 namespace {
 
-// Half a unit of slack either way keeps rounding in the renderer from reading as an overflow.
+// A little slack keeps the renderer's rounding to whole pixels from reading as an overflow.
 constexpr float kSlack = 1.5f;
 constexpr std::size_t kMaxReports = 256;
 
