@@ -12,11 +12,12 @@ std::string AppUsage() {
            "  --service-url URL        base URL of wobble-service (default http://127.0.0.1:8765)\n"
            "  --headless               no display: dummy video driver, software renderer\n"
            "  --frames N               run N frames, then exit 0\n"
-           "  --fixed-dt S             every frame advances S seconds (headless default 1/60)\n"
+           "  --fixed-dt S             every frame advances S seconds, 0 < S <= 10 (headless default 1/60)\n"
+           "  --clock-offset MS        move the device clock by MS milliseconds (may be negative)\n"
            "  --fast                   headless: run frames back to back instead of at real time\n"
            "  --seed FILE              write a JSON object of preference keys into the store first\n"
            "  --script FILE            timed taps, drags, keys and text\n"
-           "  --scene NAME             start on this scene\n"
+           "  --scene NAME             start on this scene (title, create, game, SceneTitle, gallery...)\n"
            "  --screenshot FRAME:PATH  save the canvas after frame FRAME as PNG (repeatable)\n";
 }
 
@@ -36,7 +37,8 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, std::string* er
         } else if (arg == "--fast") {
             o.fast = true;
         } else if (arg == "--data-dir" || arg == "--service-url" || arg == "--seed" || arg == "--script" ||
-                   arg == "--scene" || arg == "--frames" || arg == "--fixed-dt" || arg == "--screenshot") {
+                   arg == "--scene" || arg == "--frames" || arg == "--fixed-dt" || arg == "--screenshot" ||
+                   arg == "--clock-offset") {
             const char* v = value();
             if (!v) return fail(arg + " needs a value");
             const std::string text = v;
@@ -56,9 +58,14 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, std::string* er
             }
             if (arg == "--fixed-dt") {
                 auto s = ParseDouble(text);
-                if (!s || !(*s > 0) || *s > 1)
-                    return fail("--fixed-dt needs seconds between 0 and 1, got \"" + text + "\"");
+                if (!s || !(*s > 0) || *s > kMaxFixedDtSec)
+                    return fail("--fixed-dt needs seconds above 0 and at most 10, got \"" + text + "\"");
                 o.fixed_dt_sec = *s;
+            }
+            if (arg == "--clock-offset") {
+                auto ms = ParseInt64(text);
+                if (!ms) return fail("--clock-offset needs whole milliseconds, got \"" + text + "\"");
+                o.clock_offset_ms = *ms;
             }
             if (arg == "--screenshot") {
                 const auto colon = text.find(':');

@@ -65,6 +65,14 @@ void Boot::Start() {
     RegisterTemplateScenes();
 }
 
+std::string Boot::SceneForName(const std::string& name) {
+    static const std::pair<const char*, const char*> kLogical[] = {
+        {"init", "SceneSplash"}, {"title", "SceneTitle"}, {"create", "SceneCreate"}, {"game", "SceneGame"}};
+    for (const auto& [logical, scene] : kLogical)
+        if (name == logical) return scene;
+    return name;
+}
+
 void RegisterTemplateScenes() {
     // Any screen template can be looked at by its file name (--scene Game), before its code exists.
     namespace fs = std::filesystem;

@@ -11,6 +11,9 @@ public:
     void Stop();
     // The scene a run starts on when no --scene is given.
     static std::string DefaultScene() { return "SceneSplash"; }
+    // The scene a --scene name means: the logical names ("init", "title", "create", "game") name their
+    // screens; anything else is a scene name as it stands.
+    static std::string SceneForName(const std::string& name);
 };
 
 // Registers every template in prefabs/Scenes that has no scene yet, under its file name.

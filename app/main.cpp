@@ -11,6 +11,7 @@
 #include "app/AppOptions.h"
 #include "app/Boot.h"
 #include "platform/AnalyticsService.h"
+#include "platform/Browser.h"
 #include "platform/Assets.h"
 #include "platform/CurlHttpClient.h"
 #include "platform/DesktopWindow.h"
@@ -92,13 +93,19 @@ int main(int argc, char** argv) {
         if (!seed_error.empty()) Log::Warn("seed", seed_error);
     }
 
-    SystemClock clock;
+    SystemClock clock(options.clock_offset_ms);
+    if (options.clock_offset_ms != 0)
+        Log::Info("app", "device clock moved by " + std::to_string(options.clock_offset_ms) + " ms");
     FrameLoop loop;
     CurlHttpClient http;
     JsonlAnalyticsService analytics((std::filesystem::path(data_dir) / "analytics.jsonl").string(), loop,
                                     clock);
+    // Headless runs open nothing; every link is still checked and recorded.
+    DesktopBrowser browser((std::filesystem::path(data_dir) / "urls.jsonl").string(), loop, clock,
+                           options.headless ? DesktopBrowser::Opener() : OpenUrlWithSdl);
     ServiceSet set;
     set.prefs = store.get();
+    set.browser = &browser;
     set.loop = &loop;
     set.clock = &clock;
     set.http = &http;
@@ -152,7 +159,7 @@ int main(int argc, char** argv) {
     window->SetTextLanguage(LocalizingManager::GetCurrentLanguage());
     ScopedConnection text_language = LocalizingManager::OnLanguageChanged.Add(
         [&window] { window->SetTextLanguage(LocalizingManager::GetCurrentLanguage()); });
-    const std::string first_scene = options.scene.empty() ? Boot::DefaultScene() : options.scene;
+    const std::string first_scene = Boot::SceneForName(options.scene.empty() ? Boot::DefaultScene() : options.scene);
     if (!World::Get().HasScene(first_scene)) {
         std::fprintf(stderr, "wobble-roo: no scene named \"%s\"\n", first_scene.c_str());
         return 2;
@@ -163,9 +170,16 @@ int main(int argc, char** argv) {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     auto last = start;
+    int exit_code = 0;
     for (long frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
         if (!window->PumpEvents(loop)) break;
-        script.Feed(frame);
+        if (!script.Feed(frame, loop, &error)) {
+            // A script that names a button which is not there has lost its way: stop and say where.
+            std::fprintf(stderr, "wobble-roo: script %s: %s\n", options.script_file.c_str(), error.c_str());
+            Log::Error("script", error);
+            exit_code = 3;
+            break;
+        }
         const auto now = Clock::now();
         if (window->TakeResumed()) last = now;  // the time in the background is not a frame
         const double measured = std::chrono::duration<double>(now - last).count();
@@ -200,5 +214,5 @@ int main(int argc, char** argv) {
     boot.Stop();
     Services::Install(ServiceSet{});
     Log::Close();
-    return 0;
+    return exit_code;
 }

@@ -39,15 +39,21 @@ LocalTime CivilFromUtcMs(std::int64_t utc_ms, int utc_offset_minutes) {
 
 std::int64_t SystemClock::UtcNowMs() const {
     using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count() + offset_ms_;
+}
+
+int LocalUtcOffsetMinutes(std::int64_t utc_ms) {
+    // tzset re-reads TZ, so a zone set after start (tests) is honoured too.
+    tzset();
+    std::time_t secs = static_cast<std::time_t>(FloorDiv(utc_ms, 1000));
+    std::tm local{};
+    if (!localtime_r(&secs, &local)) return 0;
+    return static_cast<int>(local.tm_gmtoff / 60);
 }
 
 LocalTime SystemClock::LocalNow() const {
     const std::int64_t ms = UtcNowMs();
-    std::time_t secs = static_cast<std::time_t>(ms / 1000);
-    std::tm local{};
-    localtime_r(&secs, &local);
-    return CivilFromUtcMs(ms, static_cast<int>(local.tm_gmtoff / 60));
+    return CivilFromUtcMs(ms, LocalUtcOffsetMinutes(ms));
 }
 
 LocalTime ManualClock::LocalNow() const {

@@ -24,11 +24,21 @@ public:
     virtual LocalTime LocalNow() const = 0;
 };
 
+// The machine's clock, moved by offset_ms (a player who changed the date); its zone is the process's
+// (TZ), looked up for the moved instant so summer time follows the date shown.
 class SystemClock : public DeviceClock {
 public:
+    explicit SystemClock(std::int64_t offset_ms = 0) : offset_ms_(offset_ms) {}
     std::int64_t UtcNowMs() const override;
     LocalTime LocalNow() const override;
+    std::int64_t OffsetMs() const { return offset_ms_; }
+
+private:
+    std::int64_t offset_ms_;
 };
+
+// The zone offset of the process's local time (TZ) at a UTC instant, in minutes east of UTC.
+int LocalUtcOffsetMinutes(std::int64_t utc_ms);
 
 // A clock that only moves when told to: tests, and deterministic runs.
 class ManualClock : public DeviceClock {

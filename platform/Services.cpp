@@ -1,5 +1,6 @@
 #include "platform/Services.h"
 
+#include "platform/Log.h"
 #include "platform/MemoryPreferencesStore.h"
 
 namespace wobble {
@@ -50,6 +51,18 @@ public:
     void Vibrate(int, int) override {}
 };
 
+// Nothing to open links with: every link is refused, on the next frame.
+class NoBrowser : public Browser {
+public:
+    void OpenUrl(const std::string& url, std::function<void(bool)> done) override {
+        Log::Warn("browser", "no browser installed; not opening a link of " + std::to_string(url.size()) +
+                                 " characters");
+        Services::Loop().Delay(0, [done = std::move(done)] {
+            if (done) done(false);
+        });
+    }
+};
+
 struct Fallbacks {
     MemoryPreferencesStore prefs;
     FrameLoop loop;
@@ -58,6 +71,7 @@ struct Fallbacks {
     SilentAnalytics analytics;
     SilentAudio audio;
     NoVibration vibration;
+    NoBrowser browser;
 };
 
 Fallbacks& Fallback() {
@@ -100,6 +114,9 @@ AdNetwork& Services::Ads() {
 }
 Vibration& Services::Vibrate() {
     return Current().vibration ? *Current().vibration : Fallback().vibration;
+}
+Browser& Services::Browse() {
+    return Current().browser ? *Current().browser : Fallback().browser;
 }
 const AppSettings& Services::Settings() {
     return Current().settings;

@@ -6,6 +6,7 @@
 #include "platform/AdNetwork.h"
 #include "platform/AnalyticsService.h"
 #include "platform/AudioDevice.h"
+#include "platform/Browser.h"
 #include "platform/DeviceClock.h"
 #include "platform/FrameLoop.h"
 #include "platform/HttpClient.h"
@@ -29,6 +30,7 @@ struct ServiceSet {
     AudioDevice* audio = nullptr;
     Vibration* vibration = nullptr;
     AdNetwork* ads = nullptr;
+    Browser* browser = nullptr;
     AppSettings settings;
 };
 
@@ -44,6 +46,8 @@ public:
     static AudioDevice& Audio();
     static Vibration& Vibrate();
     static AdNetwork& Ads();
+    // The system browser (OpenUrl).
+    static Browser& Browse();
     static const AppSettings& Settings();
 };
 

@@ -48,14 +48,25 @@ std::optional<double> ParseDouble(std::string_view text) {
     return std::nullopt;
 }
 
-std::optional<int> ParseInt(std::string_view text) {
+namespace {
+template <typename T>
+std::optional<T> ParseWhole(std::string_view text) {
     text = Trim(text);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     if (text.empty()) return std::nullopt;
-    int v = 0;
+    T v = 0;
     auto res = std::from_chars(text.data(), text.data() + text.size(), v);
     if (res.ec != std::errc() || res.ptr != text.data() + text.size()) return std::nullopt;
     return v;
+}
+}  // namespace
+
+std::optional<int> ParseInt(std::string_view text) {
+    return ParseWhole<int>(text);
+}
+
+std::optional<long long> ParseInt64(std::string_view text) {
+    return ParseWhole<long long>(text);
 }
 
 }  // namespace wobble

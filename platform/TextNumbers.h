@@ -15,5 +15,7 @@ std::optional<double> ParseDouble(std::string_view text);
 
 // A whole-text parse of a decimal 32-bit integer with an optional sign.
 std::optional<int> ParseInt(std::string_view text);
+// The same for 64 bits (milliseconds, for instance).
+std::optional<long long> ParseInt64(std::string_view text);
 
 }  // namespace wobble

@@ -2,6 +2,7 @@
 
 #include "economy/EconomyLinks.h"
 #include "platform/scene/World.h"
+#include "shell/SceneFade.h"
 
 namespace wobble {
 
@@ -12,7 +13,7 @@ GameSceneManager& GameSceneManager::GetInstance() {
 
 void GameSceneManager::LoadScene(const std::string& name) {
     sceneName = name;
-    World::Get().LoadScene(name);
+    SceneFade::Run([name] { World::Get().LoadScene(name); });
 }
 
 void GameSceneManager::InstallLinks() {

@@ -8,8 +8,8 @@ namespace wobble {
 class GameSceneManager {
 public:
     static GameSceneManager& GetInstance();
-    // Stores the scene's own name ("SceneTitle", ...) as the logical name, then loads it after this
-    // frame; the new screen replaces the name with its logical one when it shows.
+    // Stores the scene's own name ("SceneTitle", ...) as the logical name, then loads it behind a short
+    // fade (SceneFade); the new screen replaces the name with its logical one when it shows.
     void LoadScene(const std::string& name);
     void SetSceneName(const std::string& name) { sceneName = name; }
     const std::string& GetSceneName() const { return sceneName; }

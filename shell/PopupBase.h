@@ -2,6 +2,11 @@
 // What every popup shares: while visible it is on the back-key stack, Open brings it to the front with
 // the entry animation, Close hides it and raises OnClose. Concrete popups derive from it and subscribe
 // their buttons in OnEnableChild.
+//
+// Closing is immediate for the game: the popup is hidden (off the back stack, its hooks run, no longer
+// counted as open, OnClose raised) within Close. What the player sees goes on for a moment: a stand-in
+// after the popup in its layer keeps drawing it as it shrinks and fades, taking no touches. Opening it
+// again meanwhile ends that at once.
 #include "platform/Event.h"
 #include "platform/scene/Math2D.h"
 #include "platform/scene/Node.h"
@@ -13,6 +18,9 @@ public:
     // The entry: the panel grows from this fraction of its size with an out-back ease while the dim fades in.
     static constexpr float kOpenStartScale = 0.8f;
     static constexpr float kOpenDuration_sec = 0.25f;
+    // The exit: the panel shrinks to this fraction while the whole popup, dim included, fades out.
+    static constexpr float kCloseEndScale = 0.85f;
+    static constexpr float kCloseDuration_sec = 0.18f;
 
     // Raised after Close hid the popup.
     Event<> OnClose;
@@ -27,6 +35,8 @@ public:
     virtual void OnBackPressed();
     // Whether the entry animation is still running.
     bool IsAnimating() const { return animating_; }
+    // Whether the exit animation is still on screen (the popup itself is already closed).
+    bool IsClosingOnScreen() const { return closing_.Alive(); }
 
     // Registers the back action, then runs OnEnableChild; popups customise the hooks instead.
     void OnEnable() final;
@@ -47,6 +57,8 @@ private:
     // "img_dimmed". Their resting scale and alpha are read once, before any animation touched them.
     void FindAnimatedParts();
     void ApplyAnimation(float progress);
+    void StartCloseAnimation();
+    void StopCloseAnimation();
 
     bool animating_ = false;
     float elapsed_sec_ = 0;
@@ -55,6 +67,7 @@ private:
     NodeHandle dim_;
     Vec2 panel_rest_scale_{1, 1};
     float dim_rest_alpha_ = 1;
+    NodeHandle closing_;  // the stand-in that draws the exit
 };
 
 }  // namespace wobble

@@ -5,12 +5,11 @@
 
 namespace wobble {
 
-void SceneRenderer::DrawWorld(World& world, RenderContext& ctx) {
-    world.ForEachRoot([&](Node& root) { DrawNode(root, Affine{}, 1.0f, ctx); });
-}
+namespace {
 
-void SceneRenderer::DrawNode(Node& node, const Affine& parent, float parent_alpha, RenderContext& ctx) {
-    if (!node.ActiveInHierarchy()) return;
+// One node and its subtree; by_own_flags walks children by their own active flags (a hidden subtree
+// drawn as if shown), otherwise by their activity in the hierarchy.
+void DrawTree(Node& node, const Affine& parent, float parent_alpha, RenderContext& ctx, bool by_own_flags) {
     float alpha = parent_alpha;
     bool clips = false;
     for (const auto& c : node.Components()) {
@@ -25,8 +24,26 @@ void SceneRenderer::DrawNode(Node& node, const Affine& parent, float parent_alph
         if (auto* d = dynamic_cast<Drawable*>(c.get())) d->Draw(ctx, world, alpha);
     }
     if (clips) ctx.PushClip(world, node.RectMin(), node.size);
-    for (std::size_t i = 0; i < node.ChildCount(); ++i) DrawNode(*node.Child(i), world, alpha, ctx);
+    for (std::size_t i = 0; i < node.ChildCount(); ++i) {
+        Node& child = *node.Child(i);
+        if (by_own_flags ? child.ActiveSelf() && !child.IsDestroyed() : child.ActiveInHierarchy())
+            DrawTree(child, world, alpha, ctx, by_own_flags);
+    }
     if (clips) ctx.PopClip();
+}
+
+}  // namespace
+
+void SceneRenderer::DrawWorld(World& world, RenderContext& ctx) {
+    world.ForEachRoot([&](Node& root) { DrawNode(root, Affine{}, 1.0f, ctx); });
+}
+
+void SceneRenderer::DrawNode(Node& node, const Affine& parent, float parent_alpha, RenderContext& ctx) {
+    if (node.ActiveInHierarchy()) DrawTree(node, parent, parent_alpha, ctx, false);
+}
+
+void SceneRenderer::DrawAsShown(Node& node, const Affine& parent, float parent_alpha, RenderContext& ctx) {
+    DrawTree(node, parent, parent_alpha, ctx, true);
 }
 
 }  // namespace wobble

@@ -12,6 +12,9 @@ class SceneRenderer {
 public:
     static void DrawWorld(World& world, RenderContext& ctx);
     static void DrawNode(Node& node, const Affine& parent, float parent_alpha, RenderContext& ctx);
+    // Draws a hidden node as if it were shown, its children by their own active flags: what is left on
+    // screen while something that has already gone animates out.
+    static void DrawAsShown(Node& node, const Affine& parent, float parent_alpha, RenderContext& ctx);
 };
 
 }  // namespace wobble

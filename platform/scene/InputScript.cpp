@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <sstream>
 
+#include "platform/FrameLoop.h"
+#include "platform/Log.h"
 #include "platform/scene/Input.h"
+#include "platform/scene/World.h"
 
 namespace wobble {
 
@@ -11,7 +14,6 @@ namespace {
 constexpr int kScriptPointer = 100;  // a pointer id of its own, so scripted input never mixes with a mouse
 
 bool ReadQuoted(std::istringstream& in, std::string* out) {
-    in >> std::ws;
     if (in.get() != '"') return false;
     out->clear();
     for (int ch; (ch = in.get()) != EOF;) {
@@ -26,17 +28,35 @@ bool ReadQuoted(std::istringstream& in, std::string* out) {
     }
     return false;
 }
+
+// "@path" or "@\"a path\"" as the next word; false when the next word does not start with '@'.
+bool ReadPath(std::istringstream& in, std::string* path, bool* bad) {
+    in >> std::ws;
+    if (in.peek() != '@') return false;
+    in.get();
+    *bad = in.peek() == '"' ? !ReadQuoted(in, path) : !(in >> *path);
+    if (!*bad) *bad = path->empty() || path->front() == '/' || path->back() == '/';
+    return true;
+}
 }  // namespace
 
 bool InputScript::Parse(const std::string& text, std::string* error) {
     events_.clear();
+    gestures_.clear();
     std::istringstream lines(text);
     std::string line;
     int number = 0;
     auto fail = [&](const std::string& why) {
         if (error) *error = "line " + std::to_string(number) + ": " + why;
         events_.clear();
+        gestures_.clear();
         return false;
+    };
+    auto push = [&](long frame, Kind kind, Vec2 pos = {}, std::string t = "") {
+        const int gesture = kind == Kind::Down || kind == Kind::Move || kind == Kind::Up
+                                ? static_cast<int>(gestures_.size()) - 1
+                                : -1;
+        events_.push_back({frame, kind, pos, std::move(t), gesture, number});
     };
     while (std::getline(lines, line)) {
         ++number;
@@ -48,35 +68,61 @@ bool InputScript::Parse(const std::string& text, std::string* error) {
         if (!(in >> at >> frame >> verb) || at != "at" || frame < 0)
             return fail("expected \"at FRAME COMMAND\"");
         if (verb == "tap") {
-            float x, y;
-            if (!(in >> x >> y)) return fail("tap needs X Y");
-            events_.push_back({frame, Kind::Down, CanvasToWorld(x, y), ""});
-            events_.push_back({frame + 2, Kind::Up, CanvasToWorld(x, y), ""});
+            std::string path;
+            bool bad = false;
+            Vec2 p;
+            if (ReadPath(in, &path, &bad)) {
+                if (bad) return fail("tap needs @PATH");
+            } else {
+                float x, y;
+                if (!(in >> x >> y)) return fail("tap needs X Y or @PATH");
+                p = CanvasToWorld(x, y);
+            }
+            gestures_.push_back({path, {}});
+            push(frame, Kind::Down, p);
+            push(frame + 2, Kind::Up, p);
         } else if (verb == "drag") {
-            float x1, y1, x2, y2;
-            long frames;
-            if (!(in >> x1 >> y1 >> x2 >> y2 >> frames) || frames < 1)
-                return fail("drag needs X1 Y1 X2 Y2 FRAMES");
-            events_.push_back({frame, Kind::Down, CanvasToWorld(x1, y1), ""});
+            std::string path;
+            bool bad = false;
+            Vec2 from, to;
+            long frames = 0;
+            if (ReadPath(in, &path, &bad)) {
+                float dx, dy;
+                if (bad || !(in >> dx >> dy >> frames) || frames < 1)
+                    return fail("drag needs @PATH DX DY FRAMES");
+                to = {dx, -dy};  // canvas y points down
+            } else {
+                float x1, y1, x2, y2;
+                if (!(in >> x1 >> y1 >> x2 >> y2 >> frames) || frames < 1)
+                    return fail("drag needs X1 Y1 X2 Y2 FRAMES or @PATH DX DY FRAMES");
+                from = CanvasToWorld(x1, y1);
+                to = CanvasToWorld(x2, y2);
+            }
+            gestures_.push_back({path, {}});
+            push(frame, Kind::Down, from);
             for (long k = 1; k <= frames; ++k) {
                 const float t = static_cast<float>(k) / frames;
-                events_.push_back(
-                    {frame + k, Kind::Move, CanvasToWorld(x1 + (x2 - x1) * t, y1 + (y2 - y1) * t), ""});
+                push(frame + k, Kind::Move, from + (to - from) * t);
             }
-            events_.push_back({frame + frames + 1, Kind::Up, CanvasToWorld(x2, y2), ""});
+            push(frame + frames + 1, Kind::Up, to);
         } else if (verb == "key") {
             std::string key;
             in >> key;
             if (key == "back")
-                events_.push_back({frame, Kind::Back, {}, ""});
+                push(frame, Kind::Back);
             else if (key == "backspace")
-                events_.push_back({frame, Kind::Backspace, {}, ""});
+                push(frame, Kind::Backspace);
             else
                 return fail("unknown key \"" + key + "\" (back, backspace)");
         } else if (verb == "text") {
             std::string t;
+            in >> std::ws;
             if (!ReadQuoted(in, &t)) return fail("text needs a quoted string");
-            events_.push_back({frame, Kind::Text, {}, t});
+            push(frame, Kind::Text, {}, t);
+        } else if (verb == "pause") {
+            push(frame, Kind::Pause);
+        } else if (verb == "resume") {
+            push(frame, Kind::Resume);
         } else {
             return fail("unknown command \"" + verb + "\"");
         }
@@ -90,19 +136,58 @@ long InputScript::LastFrame() const {
     return events_.empty() ? -1 : events_.back().frame;
 }
 
-void InputScript::Feed(long frame) {
+Node* InputScript::FindByPath(const std::string& path) {
+    World& world = World::Get();
+    std::vector<Node*> roots;
+    for (Node* layer : {&world.SceneRoot(), &world.PersistentRoot()}) {
+        for (std::size_t i = 0; i < layer->ChildCount(); ++i) roots.push_back(layer->Child(i));
+        roots.push_back(layer);
+    }
+    Node* hidden = nullptr;
+    for (Node* root : roots) {
+        Node* n = root->Find(path);
+        if (!n || n->IsDestroyed()) continue;
+        if (n->ActiveInHierarchy()) return n;
+        if (!hidden) hidden = n;
+    }
+    return hidden;
+}
+
+Vec2 InputScript::WorldCentre(const Node& node) {
+    return node.LocalToWorld(node.RectMin() + node.size * 0.5f);
+}
+
+bool InputScript::Feed(long frame, FrameLoop& loop, std::string* error) {
     Input& input = Input::Get();
     for (const auto& e : events_) {
         if (e.frame != frame) continue;
+        Gesture* g = e.gesture >= 0 ? &gestures_[e.gesture] : nullptr;
+        if (g && e.kind == Kind::Down && !g->path.empty()) {
+            Node* n = FindByPath(g->path);
+            if (!n || !n->ActiveInHierarchy()) {
+                if (error)
+                    *error = "line " + std::to_string(e.line) + ": " + (n ? "hidden" : "no") + " node at @" +
+                             g->path + " on frame " + std::to_string(frame);
+                return false;
+            }
+            g->origin = WorldCentre(*n);
+        }
+        const Vec2 pos = g ? g->origin + e.pos : e.pos;
+        if (g && loop.Paused()) {
+            // A phone in the background gets no touches.
+            if (e.kind == Kind::Down)
+                Log::Warn("script", "line " + std::to_string(e.line) + ": a touch while paused is dropped");
+            continue;
+        }
         switch (e.kind) {
             case Kind::Down:
-                input.PointerDown(kScriptPointer, e.pos);
+                input.PointerDown(kScriptPointer, pos);
                 break;
             case Kind::Move:
-                input.PointerMove(kScriptPointer, e.pos);
+                input.PointerMove(kScriptPointer, pos);
                 break;
             case Kind::Up:
-                input.PointerUp(kScriptPointer, e.pos);
+                input.PointerUp(kScriptPointer, pos);
                 break;
             case Kind::Back:
                 input.BackKey();
@@ -113,8 +198,18 @@ void InputScript::Feed(long frame) {
             case Kind::Backspace:
                 input.Backspace();
                 break;
+            case Kind::Pause:
+                // The order a phone reports leaving: focus goes, then the app pauses; coming back reverses it.
+                loop.SetFocused(false);
+                loop.SetPaused(true);
+                break;
+            case Kind::Resume:
+                loop.SetPaused(false);
+                loop.SetFocused(true);
+                break;
         }
     }
+    return true;
 }
 
 }  // namespace wobble

@@ -5,11 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/Assets.h"
-#include "platform/Log.h"
 #include "platform/SqlitePreferencesStore.h"
-#include "platform/scene/Template.h"
-#include "platform/ui/EngineComponents.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestPaths.h"
 
@@ -17,21 +13,6 @@ namespace wobble {
 namespace {
 
 const std::string kGame = std::string(WOBBLE_BINARY_DIR) + "/app/wobble-roo";
-
-// Where an element of a screen's template is drawn, in canvas pixels (top-left origin), for the script.
-std::string At(const std::string& screen, const std::string& path) {
-    Log::SetQuiet(true);
-    RegisterEngineComponents();
-    const std::string saved = Assets::Dir();
-    Assets::SetDir(std::string(WOBBLE_SOURCE_DIR) + "/assets");
-    auto root = Templates::Instantiate("Prefabs/Scenes/" + screen);
-    Assets::SetDir(saved);
-    Log::SetQuiet(false);
-    Node* n = root ? root->Find(path) : nullptr;
-    if (!n) return "";
-    const Vec2 w = n->LocalToWorld({0, 0});
-    return std::to_string(static_cast<int>(w.x + 320)) + " " + std::to_string(static_cast<int>(568 - w.y));
-}
 
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path);
@@ -47,23 +28,17 @@ int RunGame(const std::string& data, const std::string& script, long frames) {
 }
 
 TEST(FirstLaunchRun, SplashTitleCreationGameThenTitleGame) {
-    const std::string start = At("Title", "title1/btn_start2");
-    const std::string field = At("Create", "tf_intro_bg/tf_input");
-    const std::string next = At("Create", "btn_next");
-    ASSERT_FALSE(start.empty() || field.empty() || next.empty()) << "screen templates are missing elements";
     const std::string dir = test::MakeTempDir("firstlaunch");
     const std::string data = dir + "/data";
 
     // The splash takes about 11 s without an ad; then the title, the creation screen and Next.
-    std::ofstream(dir + "/first.script") << "at 760 tap " << start << "\n"
-                                         << "at 800 tap " << field << "\n"
-                                         <<
-        [] {
-            std::string keys;
-            for (int i = 0; i < 20; ++i) keys += "at " + std::to_string(805 + i) + " key backspace\n";
-            return keys;
-        }() << "at 830 text \"Pip\"\n"
-                                         << "at 850 tap " << next << "\n";
+    std::ofstream first(dir + "/first.script");
+    first << "at 760 tap @title1/btn_start2\n"
+          << "at 800 tap @tf_intro_bg/tf_input\n";
+    for (int i = 0; i < 20; ++i) first << "at " << 805 + i << " key backspace\n";
+    first << "at 830 text \"Pip\"\n"
+          << "at 850 tap @btn_next\n";
+    first.close();
     ASSERT_EQ(RunGame(data, dir + "/first.script", 960), 0);
     std::string log = ReadAll(data + "/wobble.log");
     EXPECT_NE(log.find("loaded SceneTitle"), std::string::npos);
@@ -82,7 +57,7 @@ TEST(FirstLaunchRun, SplashTitleCreationGameThenTitleGame) {
 
     // The next launch goes from the title straight to the game.
     std::filesystem::remove(data + "/wobble.log");
-    std::ofstream(dir + "/second.script") << "at 760 tap " << start << "\n";
+    std::ofstream(dir + "/second.script") << "at 760 tap @title1/btn_start2\n";
     ASSERT_EQ(RunGame(data, dir + "/second.script", 800), 0);
     log = ReadAll(data + "/wobble.log");
     EXPECT_EQ(log.find("loaded SceneCreate"), std::string::npos);

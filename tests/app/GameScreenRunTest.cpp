@@ -27,21 +27,22 @@ TEST(GameScreenRun, CareActivitiesBallLookAndNameAndTheyAreKept) {
     const std::string data = dir + "/data";
     std::ofstream(dir + "/seed.json") << R"({"isClear": 2, "firstName": "Pip", "petName": "Pip",
                                              "UpgradeManager.data": "ball1=3", "GoldManager.gold": "100"})";
-    // Canvas positions of the layout: the chick, the bottom buttons, the panel's third item and OK,
-    // the name plate, the name field and the dialog's OK.
+    // Every tap names what a player would touch: the chick, the bottom buttons, the ball, the panel's
+    // third item and its close button, the name plate, the name field and the dialog's OK.
     std::ostringstream script;
-    for (int i = 0; i < 20; ++i) script << "at " << 10 + i * 3 << " tap 320 640\n";
-    script << "at 100 tap 204 1042\n"   // food
-           << "at 250 tap 320 1042\n"   // washing, four seconds
-           << "at 520 tap 436 1042\n";  // ball
-    for (int k = 0; k < 6; ++k) script << "at " << 600 + k * 25 << " tap 200 500\n";
-    script << "at 900 tap 88 1042\nat 960 tap 391 222\nat 1000 tap 440 480\n"  // a new look
-           << "at 1040 tap 140 68\nat 1080 tap 320 558\n";
+    for (int i = 0; i < 20; ++i) script << "at " << 10 + i * 3 << " tap @scrollview/area/pet\n";
+    script << "at 100 tap @btns_bottom/btn_food\n"
+           << "at 250 tap @btns_bottom/btn_washing\n"  // four seconds
+           << "at 520 tap @btns_bottom/btn_ball\n";
+    for (int k = 0; k < 6; ++k) script << "at " << 600 + k * 25 << " tap @scrollview/area/ball\n";
+    script << "at 900 tap @btns_bottom/btn_custom\nat 960 tap @PopupCustom/go/items/item_3\n"
+           << "at 1000 tap @PopupCustom/go/btn_close\n"
+           << "at 1040 tap @UI/tf_name\nat 1080 tap @PopupName/tf_name\n";
     for (int i = 0; i < 16; ++i) script << "at " << 1085 + i << " key backspace\n";
-    script << "at 1105 text \"Roo\"\nat 1120 tap 320 696\n";
+    script << "at 1105 text \"Roo\"\nat 1120 tap @PopupName/pop_name/btn_ask_done\n";
     std::ofstream(dir + "/play.script") << script.str();
     {
-        test::ChildProcess game({kGame, "--headless", "--fast", "--frames", "1200", "--scene", "SceneGame",
+        test::ChildProcess game({kGame, "--headless", "--fast", "--frames", "1200", "--scene", "game",
                                  "--data-dir", data, "--seed", dir + "/seed.json", "--script",
                                  dir + "/play.script", "--service-url", "http://127.0.0.1:9"});
         ASSERT_EQ(game.Wait(180), 0);

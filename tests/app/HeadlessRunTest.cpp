@@ -67,6 +67,21 @@ TEST(HeadlessRun, SeedStartsFromAnyStateAndProductionPays) {
     EXPECT_EQ(store->GetString("GoldManager.gold"), "11");
 }
 
+TEST(HeadlessRun, AScriptedPauseStopsProductionLikeThePhonesBackground) {
+    const std::string dir = test::MakeTempDir("paused");
+    std::ofstream(dir + "/seed.json") << R"({"UpgradeManager.data":"ball1=1;sec1=2"})";
+    std::ofstream(dir + "/away.script") << "at 90 pause\n";
+    test::ChildProcess game({kGame, "--headless", "--fast", "--frames", "301", "--scene", "readout",
+                             "--data-dir", dir, "--seed", dir + "/seed.json", "--script", dir + "/away.script",
+                             "--service-url", "http://127.0.0.1:9"});
+    ASSERT_EQ(game.Wait(60), 0);
+    std::string error;
+    auto store = SqlitePreferencesStore::Open(dir, &error);
+    ASSERT_TRUE(store) << error;
+    // A second and a half at 2 gold a whole second on top of the first gold, then nothing in the background.
+    EXPECT_EQ(store->GetString("GoldManager.gold"), "3");
+}
+
 TEST(HeadlessRun, BadCommandLinesFailClearly) {
     struct Case {
         std::vector<std::string> args;
@@ -75,6 +90,13 @@ TEST(HeadlessRun, BadCommandLinesFailClearly) {
         {{"--frames", "lots"}, 2},
         {{"--bogus"}, 2},
         {{"--headless", "--frames", "1", "--seed", "/nonexistent/seed.json"}, 2},
+        {{"--fixed-dt", "10.5"}, 2},
+        {{"--fixed-dt", "0"}, 2},
+        {{"--clock-offset", "soon"}, 2},
+        // A long frame of five seconds and a clock a day behind are fine.
+        {{"--headless", "--fast", "--frames", "2", "--fixed-dt", "5", "--clock-offset", "-86400000",
+          "--scene", "title", "--data-dir", test::MakeTempDir("flags"), "--service-url", "http://127.0.0.1:9"},
+         0},
     };
     for (auto& c : cases) {
         std::vector<std::string> argv{kGame};
@@ -93,6 +115,18 @@ namespace {
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(HeadlessRun, AScriptThatNamesAMissingButtonStopsWithThePath) {
+    const std::string dir = test::MakeTempDir("lost-script");
+    std::ofstream(dir + "/lost.script") << "at 3 tap @title1/btn_start2\nat 5 tap @title1/btn_nowhere\n";
+    test::ChildProcess game({kGame, "--headless", "--fast", "--frames", "60", "--scene", "title", "--data-dir",
+                             dir + "/data", "--script", dir + "/lost.script", "--service-url",
+                             "http://127.0.0.1:9"});
+    EXPECT_EQ(game.Wait(60), 3);
+    const std::string log = ReadAll(dir + "/data/wobble.log");
+    EXPECT_NE(log.find("line 2: no node at @title1/btn_nowhere on frame 5"), std::string::npos) << log;
+    EXPECT_NE(log.find("stopped after 5 frames"), std::string::npos) << log;
 }
 
 TEST(HeadlessRun, TheSameScriptDrawsTheSameFrames) {

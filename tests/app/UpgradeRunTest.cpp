@@ -17,15 +17,20 @@ TEST(UpgradeRun, FirstThreeUpgradesThroughTheHelpPagesThenGoldPerSecond) {
     const std::string data = dir + "/data";
     std::ofstream(dir + "/seed.json")
         << R"({"isClear": 2, "firstName": "Pip", "petName": "Pip", "GoldManager.gold": "20"})";
-    // Canvas positions: the upgrades button, the first three rows' price buttons, a help page's OK, the
+    // The upgrades button, the first three rows' price buttons with the help page each opens, the
     // screen's close button.
-    std::ofstream(dir + "/buy.script") << "at 20 tap 204 916\n"
-                                          "at 60 tap 490 325\nat 110 tap 320 798\n"
-                                          "at 140 tap 490 497\nat 190 tap 320 798\n"
-                                          "at 220 tap 490 670\nat 270 tap 320 798\n"
-                                          "at 300 tap 580 126\n";
+    const std::string row = "@PopupUpgrade/pop_shop/viewport/content/slot_";
+    const std::string help = "@PopupHelpUpgrade/pop_helpUpgrade_";
+    std::ofstream(dir + "/buy.script") << "at 20 tap @btns_bottom/btn_shop2\n"
+                                       << "at 60 tap " << row << "0/slotShop2/btn_upgrade2\n"
+                                       << "at 110 tap " << help << "1/btn_close\n"
+                                       << "at 140 tap " << row << "1/slotShop2/btn_upgrade2\n"
+                                       << "at 190 tap " << help << "2/btn_close\n"
+                                       << "at 220 tap " << row << "2/slotShop2/btn_upgrade2\n"
+                                       << "at 270 tap " << help << "3/btn_close\n"
+                                       << "at 300 tap @PopupUpgrade/pop_shop/btn_close\n";
     test::ChildProcess game({std::string(WOBBLE_BINARY_DIR) + "/app/wobble-roo", "--headless", "--fast",
-                             "--frames", "480", "--scene", "SceneGame", "--data-dir", data, "--seed",
+                             "--frames", "480", "--scene", "game", "--data-dir", data, "--seed",
                              dir + "/seed.json", "--script", dir + "/buy.script", "--service-url",
                              "http://127.0.0.1:9"});
     ASSERT_EQ(game.Wait(120), 0);

@@ -10,6 +10,7 @@
 #include "platform/scene/World.h"
 #include "shell/PopupBase.h"
 #include "shell/PopupManager.h"
+#include "tests/support/PopupTestWorld.h"
 
 namespace wobble {
 namespace {
@@ -24,18 +25,8 @@ protected:
         ResetAll();
         Log::SetQuiet(false);
     }
-    static void ResetAll() {
-        PopupManager::Reset();
-        BackManager::Reset();
-        World::Get().Reset();
-        Input::Get().Reset();
-    }
-    static void Frame() {
-        Input::Get().BeginFrame();
-        World::Get().Update(1.0f / 60);
-        Input::Get().EndFrame();
-        World::Get().EndFrame();
-    }
+    static void ResetAll() { test::ResetPopupWorld(); }
+    static void Frame() { test::StepPopupFrame(); }
     static void PressBack() {
         Input::Get().BackKey();
         Frame();

@@ -17,6 +17,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "shell/BackManager.h"
+#include "tests/support/PopupTestWorld.h"
 #include "tests/support/TestPaths.h"
 
 namespace wobble {
@@ -77,18 +78,8 @@ protected:
         std::filesystem::remove_all(temp_assets_);
         Log::SetQuiet(false);
     }
-    static void ResetAll() {
-        PopupManager::Reset();
-        BackManager::Reset();
-        World::Get().Reset();
-        Input::Get().Reset();
-    }
-    static void Frame(float dt_sec = 1.0f / 60) {
-        Input::Get().BeginFrame();
-        World::Get().Update(dt_sec);
-        Input::Get().EndFrame();
-        World::Get().EndFrame();
-    }
+    static void ResetAll() { test::ResetPopupWorld(); }
+    static void Frame(float dt_sec = 1.0f / 60) { test::StepPopupFrame(dt_sec); }
     static PopupManager& Popups() { return PopupManager::GetInstance(); }
     static const std::vector<NodeHandle>& BackList() { return BackManager::GetInstance().List(); }
 
