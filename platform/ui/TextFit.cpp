@@ -150,7 +150,8 @@ void TextFitCheck::Drawn(const Node& node, const std::string& text, const TextSt
         if (!style.wrap) {
             const Extent e = Measure(ctx, text, style, style.size, 0);
             float size = style.size;
-            if (style.fit && e.width > room && e.width > 0) size = std::max(1.0f, style.size * room / e.width);
+            if (style.fit && e.width > room && e.width > 0)
+                size = std::max(1.0f, style.size * room / e.width);
             const float min = MinSize(style, scale);
             if (style.fit && size < min * 0.98f)
                 problem = "shrinks to " + Px(size, scale) + " to fit, below the readable " + Px(min, scale);
@@ -162,10 +163,9 @@ void TextFitCheck::Drawn(const Node& node, const std::string& text, const TextSt
             const float size = style.fit ? StyleToDraw(text, style, box, scale, ctx).size : style.size;
             const Extent e = Measure(ctx, text, style, size, box.x);
             if (!Fits(e, style, box))
-                problem = e.width > room + kSlack
-                              ? "has a word wider than its box"
-                              : std::to_string(e.lines) + " lines do not fit its box" +
-                                    (style.fit ? " even at " + Px(size, scale) : "");
+                problem = e.width > room + kSlack ? "has a word wider than its box"
+                                                  : std::to_string(e.lines) + " lines do not fit its box" +
+                                                        (style.fit ? " even at " + Px(size, scale) : "");
         }
     }
     if (const std::uint32_t cp = ctx.MissingGlyph(text, style)) {

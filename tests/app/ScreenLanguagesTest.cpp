@@ -75,7 +75,8 @@ void ShowSplashTip(int n, const ScreenKit& kit) {
     Node* tips = splash->Find("progress/txt");
     ASSERT_NE(tips, nullptr);
     ASSERT_LT(static_cast<std::size_t>(n - 1), tips->ChildCount());
-    for (std::size_t i = 0; i < tips->ChildCount(); ++i) tips->Child(i)->SetActive(static_cast<int>(i) == n - 1);
+    for (std::size_t i = 0; i < tips->ChildCount(); ++i)
+        tips->Child(i)->SetActive(static_cast<int>(i) == n - 1);
 }
 
 // The creation screen's field with this name in it.
@@ -111,13 +112,19 @@ const std::vector<ScreenCase>& Screens() {
          [](const ScreenKit&) { SceneGame::GetInstance()->PlayNotEnough(); }, 0, "Scene/Game/fx_not_enough/"},
         {"ball_game", kPlayingSave, "SceneGame", nullptr,
          [](const ScreenKit&) { SceneGame::GetInstance()->OnClickBall(); }, 40, "Scene/Game/popup/pop_ball/"},
-        {"customise", kPlayingSave, "SceneGame", "PopupCustom", [](const ScreenKit&) { PopupCustom::Create(); }},
+        {"customise", kPlayingSave, "SceneGame", "PopupCustom",
+         [](const ScreenKit&) { PopupCustom::Create(); }},
         {"name", kPlayingSave, "SceneGame", "PopupName", [](const ScreenKit&) { PopupName::Create(); }},
-        {"upgrade", kPlayingSave, "SceneGame", "PopupUpgrade", [](const ScreenKit&) { PopupUpgrade::Create(); }},
-        {"lv20_ball", kPlayingSave, "SceneGame", "PopupLv20", [](const ScreenKit&) { PopupLv20::Open(UpgradeDefine::AR_TYPE()[0]); }},
-        {"lv20_sec", kPlayingSave, "SceneGame", "PopupLv20", [](const ScreenKit&) { PopupLv20::Open(UpgradeDefine::AR_TYPE()[1]); }},
-        {"lv20_quality", kPlayingSave, "SceneGame", "PopupLv20", [](const ScreenKit&) { PopupLv20::Open(UpgradeDefine::AR_TYPE()[2]); }},
-        {"shop_lv20", kPlayingSave, "SceneGame", "PopupShopLv20", [](const ScreenKit&) { PopupShopLv20::Create(); }},
+        {"upgrade", kPlayingSave, "SceneGame", "PopupUpgrade",
+         [](const ScreenKit&) { PopupUpgrade::Create(); }},
+        {"lv20_ball", kPlayingSave, "SceneGame", "PopupLv20",
+         [](const ScreenKit&) { PopupLv20::Open(UpgradeDefine::AR_TYPE()[0]); }},
+        {"lv20_sec", kPlayingSave, "SceneGame", "PopupLv20",
+         [](const ScreenKit&) { PopupLv20::Open(UpgradeDefine::AR_TYPE()[1]); }},
+        {"lv20_quality", kPlayingSave, "SceneGame", "PopupLv20",
+         [](const ScreenKit&) { PopupLv20::Open(UpgradeDefine::AR_TYPE()[2]); }},
+        {"shop_lv20", kPlayingSave, "SceneGame", "PopupShopLv20",
+         [](const ScreenKit&) { PopupShopLv20::Create(); }},
         {"help1", kPlayingSave, "SceneGame", "PopupHelpUpgrade", [](const ScreenKit&) { ShowHelp(1); }},
         {"help2", kPlayingSave, "SceneGame", "PopupHelpUpgrade", [](const ScreenKit&) { ShowHelp(2); }},
         {"help3", kPlayingSave, "SceneGame", "PopupHelpUpgrade", [](const ScreenKit&) { ShowHelp(3); }},
@@ -265,13 +272,15 @@ protected:
         if (!window_->SaveScreenshot(picture, &error)) ADD_FAILURE() << error;
 
         // A popup or a part of a screen answers for its own texts; the screen under it has a case of its own.
-        const std::string own = screen.scope   ? screen.scope
-                                : screen.popup ? std::string("Persistent/[PopupManager]/") + screen.popup + "/"
-                                               : "";
+        const std::string own = screen.scope ? screen.scope
+                                : screen.popup
+                                    ? std::string("Persistent/[PopupManager]/") + screen.popup + "/"
+                                    : "";
         std::ostringstream problems;
         auto problem = [&](const std::string& path, const std::string& lang, const std::string& text,
                            const std::string& what) {
-            if (path.rfind(own, 0) == 0) problems << "  " << path << " [" << lang << "] \"" << text << "\": " << what << "\n";
+            if (path.rfind(own, 0) == 0)
+                problems << "  " << path << " [" << lang << "] \"" << text << "\": " << what << "\n";
         };
         for (const auto& r : TextFit::Reports()) problem(r.path, r.language, r.text, r.problem);
         int shown = 0;
@@ -302,7 +311,8 @@ TEST_P(ScreenLanguages, EveryTextFitsAndComesFromTheTable) {
     const std::filesystem::path folder = std::filesystem::path(WOBBLE_BINARY_DIR) / "screens" / screen.name;
     std::filesystem::create_directories(folder);
     for (const char* language : kLanguages) {
-        const std::string problems = Show(screen, language, (folder / (std::string(language) + ".png")).string());
+        const std::string problems =
+            Show(screen, language, (folder / (std::string(language) + ".png")).string());
         EXPECT_TRUE(problems.empty()) << screen.name << " in " << language << ":\n" << problems;
     }
 }
@@ -315,7 +325,8 @@ TEST(ScreenLanguagesTable, EveryPopupTemplateIsShown) {
     for (const auto& entry :
          std::filesystem::directory_iterator(std::string(WOBBLE_SOURCE_DIR) + "/assets/prefabs/Popups")) {
         const std::string popup = entry.path().stem().string();
-        const bool not_shown = std::find(std::begin(kNotShown), std::end(kNotShown), popup) != std::end(kNotShown);
+        const bool not_shown =
+            std::find(std::begin(kNotShown), std::end(kNotShown), popup) != std::end(kNotShown);
         const bool listed = std::any_of(Screens().begin(), Screens().end(),
                                         [&](const ScreenCase& s) { return s.popup && popup == s.popup; });
         EXPECT_TRUE(listed || not_shown) << popup << " has no screen in the twelve-language test";

@@ -59,18 +59,50 @@ TEST_F(TextFitTest, ReportsWhatDoesNotFitAndNothingElse) {
         {"short line", "Valider", {300, 60}, 32, false, false, ""},
         {"long line without shrinking", "Améliorations disponibles", {160, 60}, 32, false, false, "runs"},
         {"long line that shrinks enough", "Améliorations", {180, 60}, 32, true, false, ""},
-        {"long line that would shrink too far", "Améliorations disponibles maintenant", {180, 60}, 32, true,
-         false, "shrinks to"},
-        {"small label that must not shrink at all", "Niveau suivant", {60, 30}, 16, true, false, "shrinks to"},
+        {"long line that would shrink too far",
+         "Améliorations disponibles maintenant",
+         {180, 60},
+         32,
+         true,
+         false,
+         "shrinks to"},
+        {"small label that must not shrink at all",
+         "Niveau suivant",
+         {60, 30},
+         16,
+         true,
+         false,
+         "shrinks to"},
         {"two lines in a one-line box", "Bonjour\nà tous", {300, 40}, 32, false, false, "is taller"},
         {"wrapped text that fits", "Nourris ton poussin souvent", {300, 120}, 32, false, true, ""},
-        {"wrapped text too tall", "Nourris ton poussin souvent pour garder son ventre heureux", {300, 90}, 32,
-         false, true, "4 lines"},
-        {"wrapped text that shrinks into its box", "Nourris ton poussin souvent pour garder son ventre",
-         {300, 90}, 32, true, true, ""},
-        {"a word wider than the wrapped box", "Anticonstitutionnellement", {200, 200}, 32, false, true,
+        {"wrapped text too tall",
+         "Nourris ton poussin souvent pour garder son ventre heureux",
+         {300, 90},
+         32,
+         false,
+         true,
+         "4 lines"},
+        {"wrapped text that shrinks into its box",
+         "Nourris ton poussin souvent pour garder son ventre",
+         {300, 90},
+         32,
+         true,
+         true,
+         ""},
+        {"a word wider than the wrapped box",
+         "Anticonstitutionnellement",
+         {200, 200},
+         32,
+         false,
+         true,
          "has a word"},
-        {"a character no font has", "Poussin \xEE\x80\x80", {300, 60}, 32, false, false, "no font has U+E000"},
+        {"a character no font has",
+         "Poussin \xEE\x80\x80",
+         {300, 60},
+         32,
+         false,
+         false,
+         "no font has U+E000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -93,7 +125,8 @@ TEST_F(TextFitTest, ReportsWhatDoesNotFitAndNothingElse) {
 TEST_F(TextFitTest, WrappedTextThatMayShrinkIsDrawnAtItsFittingSize) {
     Text* t = Label("Nourris ton poussin souvent pour garder son ventre", {300, 90}, 32, true, true);
     TextFitCheck check;
-    const TextStyle& drawn = check.StyleToDraw(t->text, t->style, t->node()->size, {1, 1}, window_->Context());
+    const TextStyle& drawn =
+        check.StyleToDraw(t->text, t->style, t->node()->size, {1, 1}, window_->Context());
     EXPECT_LT(drawn.size, 32);
     EXPECT_GE(drawn.size, TextFit::kMinReadableSize);
     // Its lines at that size fit the box's height.
