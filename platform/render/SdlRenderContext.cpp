@@ -756,9 +756,10 @@ std::uint32_t SdlRenderContext::MissingGlyph(const std::string& text, const Text
     const std::string& lang = style.language.empty() ? im.language : style.language;
     // Which characters a face has does not depend on its size.
     constexpr int kPx = 16;
-    TTF_Font* chain[3] = {im.Font(style.bold ? im.fonts.latin_bold : im.fonts.latin_regular, 0, kPx),
-                          im.Font(style.bold ? im.fonts.thai_bold : im.fonts.thai_regular, 0, kPx),
-                          im.Font(style.bold ? im.fonts.cjk_bold : im.fonts.cjk_regular, im.CjkIndex(lang), kPx)};
+    TTF_Font* chain[3] = {
+        im.Font(style.bold ? im.fonts.latin_bold : im.fonts.latin_regular, 0, kPx),
+        im.Font(style.bold ? im.fonts.thai_bold : im.fonts.thai_regular, 0, kPx),
+        im.Font(style.bold ? im.fonts.cjk_bold : im.fonts.cjk_regular, im.CjkIndex(lang), kPx)};
     for (std::size_t i = 0; i < text.size();) {
         const std::uint32_t cp = NextCodePoint(text, i);
         // Controls, zero-width joiners and variation selectors draw nothing of their own.
