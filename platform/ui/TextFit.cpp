@@ -97,12 +97,13 @@ void TextFit::ClearReports() {
 }
 
 void TextFit::Report(TextFitReport report) {
+    // One report per place and language: a number that keeps overflowing as it changes is told once.
     for (const auto& r : g_reports)
-        if (r.path == report.path && r.language == report.language && r.text == report.text &&
-            r.problem == report.problem)
-            return;
+        if (r.path == report.path && r.language == report.language) return;
+    if (g_reports.size() >= kMaxReports) return;
     Log::Warn("text", report.path + " [" + report.language + "] \"" + report.text + "\": " + report.problem);
-    if (g_reports.size() < kMaxReports) g_reports.push_back(std::move(report));
+    g_reports.push_back(std::move(report));
+    if (g_reports.size() == kMaxReports) Log::Warn("text", "more texts may not fit; no more are reported");
 }
 
 const TextStyle& TextFitCheck::StyleToDraw(const std::string& text, const TextStyle& style, Vec2 box,

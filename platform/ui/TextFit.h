@@ -1,7 +1,7 @@
 #pragma once
 // Text that does not fit: a label wider or taller than its box even at its smallest readable size, or a
-// character no font of the fallback chain can draw. Each is logged once with the node's path and the
-// language, and kept for tests to read.
+// character no font of the fallback chain can draw. Each place is logged once per language with the node's
+// path, and kept for tests to read.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,7 +28,8 @@ public:
     static void SetLanguage(const std::string& code);
     static const std::string& Language();
 
-    // Reports since the last clear, oldest first; the same text in the same place is reported once.
+    // Reports since the last clear, oldest first: the first text that did not fit in each place and
+    // language (at most 256).
     static const std::vector<TextFitReport>& Reports();
     static void ClearReports();
     static void Report(TextFitReport report);

@@ -152,6 +152,10 @@ TEST_F(TextFitTest, ATextIsMeasuredOnceSettledAndReportedOnce) {
     World::Get().SceneRoot().Child(0)->Destroy();
     Draw(again, 3);
     EXPECT_EQ(TextFit::Reports().size(), 1u);
+    // Nor does another text that does not fit there: a growing number is told once, not every second.
+    again->text = "Améliorations disponibles bientôt";
+    Draw(again, 2);
+    EXPECT_EQ(TextFit::Reports().size(), 1u);
     // Its own language counts.
     again->style.language = "ru";
     Draw(again, 2);
