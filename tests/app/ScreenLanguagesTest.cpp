@@ -36,10 +36,20 @@ namespace {
 
 const char* const kLanguages[] = {"en", "es", "pt", "ko", "ja", "zh-cn", "fr", "ru", "th", "pl", "id", "gr"};
 
-// A save for the screens behind the first launch: stage 4 with upgrades bought on every family, one of
-// them at level 20, and a wallet with long numbers.
-constexpr const char* kPlayingSave = R"({"isClear": 4, "GoldManager.gold": "123456789012",
-    "UpgradeManager.data": "ball1=20;sec1=7;quality1=3;ball2=1;sec2=1", "UpgradeManager.data_lv20": "ball1=1"})";
+// A save on stage 4 with the first `progress` upgrades bought (every third at level 20 and doubled once,
+// the others at growing levels) and a wallet with long numbers.
+std::string PlayingSave(int progress) {
+    std::string data, lv20;
+    for (int i = 0; i < progress; ++i) {
+        const std::string type = UpgradeDefine::TypeToString(UpgradeDefine::AR_TYPE()[i]);
+        const bool twenty = i % 3 == 0 || i < 3;
+        data += type + "=" + std::to_string(twenty ? 20 : 1 + i % 17) + ";";
+        if (twenty) lv20 += type + "=1;";
+    }
+    return R"({"isClear": 4, "GoldManager.gold": "123456789012", "UpgradeManager.data": ")" + data +
+           R"(", "UpgradeManager.data_lv20": ")" + lv20 + R"("})";
+}
+const std::string kPlayingSave = PlayingSave(5);
 
 // What an opening step may use: stepping the game, and the longest chick name of the language.
 struct ScreenKit {
@@ -49,7 +59,7 @@ struct ScreenKit {
 
 struct ScreenCase {
     const char* name;
-    const char* save;   // preference seed; the chick's name is added in each language
+    std::string save;   // preference seed; the chick's name is added in each language
     const char* scene;  // scene loaded first
     const char* popup;  // the popup template shown over it, if any; the case answers for its texts only
     // What is shown over it once the scene is up.
@@ -115,6 +125,10 @@ const std::vector<ScreenCase>& Screens() {
         {"customise", kPlayingSave, "SceneGame", "PopupCustom",
          [](const ScreenKit&) { PopupCustom::Create(); }},
         {"name", kPlayingSave, "SceneGame", "PopupName", [](const ScreenKit&) { PopupName::Create(); }},
+        {"upgrade_stage1", R"({"isClear": 2, "GoldManager.gold": "20"})", "SceneGame", "PopupUpgrade",
+         [](const ScreenKit&) { PopupUpgrade::Create(); }},
+        {"upgrade_progress30", PlayingSave(30), "SceneGame", "PopupUpgrade",
+         [](const ScreenKit&) { PopupUpgrade::Create(); }},
         {"upgrade", kPlayingSave, "SceneGame", "PopupUpgrade",
          [](const ScreenKit&) { PopupUpgrade::Create(); }},
         {"lv20_ball", kPlayingSave, "SceneGame", "PopupLv20",
@@ -254,7 +268,7 @@ protected:
         const std::string name = LongestName();
         std::string error;
         EXPECT_TRUE(ApplyPreferencesSeed(screen.save, memory_prefs, &error)) << error;
-        if (std::string(screen.save) != "{}") {
+        if (screen.save != "{}") {
             memory_prefs.SetString("firstName", name);
             memory_prefs.SetString("petName", name);
         }
