@@ -25,6 +25,7 @@
 #include "scene/ViewPetCustom.h"
 #include "services/FirebaseAnalyticsManager.h"
 #include "services/LocalizingManager.h"
+#include "services/PopupLock.h"
 #include "shell/GameSceneManager.h"
 #include "shell/SceneSplash.h"
 #include "tutorial/TutorialMarks.h"
@@ -49,6 +50,7 @@ void Boot::Start() {
     RegisterSceneWidgets();
     RegisterPetComponents();
     RegisterPetPopups();
+    PopupLock::Register();
     RegisterBallGame();
     RegisterSceneGame();  // replaces the readout stand-in
     RegisterProgressionComponents();

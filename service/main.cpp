@@ -13,7 +13,9 @@
 #include <string_view>
 #include <thread>
 
+#include "service/ServerLimits.h"
 #include "service/ServiceRoutes.h"
+#include "service/ServiceServer.h"
 
 namespace {
 
@@ -91,6 +93,7 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
     const bool tls = !flags.cert_path.empty();
+    const wobble::service::ServerLimits limits;
     std::unique_ptr<httplib::Server> server;
     if (tls) {
         auto ssl = std::make_unique<httplib::SSLServer>(flags.cert_path.c_str(), flags.key_path.c_str());
@@ -99,9 +102,16 @@ int main(int argc, char** argv) {
                       << flags.key_path << "\n";
             return 1;
         }
+        // httplib's own connection loop: the timeouts bound each wait, not a whole trickled request.
+        wobble::service::ApplyLimits(*ssl, limits);
         server = std::move(ssl);
     } else {
-        server = std::make_unique<httplib::Server>();
+        auto plain = std::make_unique<wobble::service::ServiceServer>(limits);
+        plain->on_deadline_missed = [limits](const std::string& remote_addr) {
+            std::cerr << "wobble-service: " << remote_addr << " dropped: request not complete within "
+                      << limits.request_deadline.count() / 1000.0 << " s\n";
+        };
+        server = std::move(plain);
     }
     // The query is left out: it is the client's business and may carry tokens.
     server->set_logger([](const httplib::Request& request, const httplib::Response& response) {
@@ -110,12 +120,7 @@ int main(int argc, char** argv) {
     });
     wobble::service::MountRoutes(*server, {});
 
-    int port = flags.port;
-    if (port == 0) {
-        port = server->bind_to_any_port(flags.bind);
-    } else if (!server->bind_to_port(flags.bind, port)) {
-        port = -1;
-    }
+    const int port = wobble::service::BindWithBacklog(*server, flags.bind, flags.port, limits.listen_backlog);
     if (port <= 0) {
         std::cerr << "wobble-service: cannot listen on " << flags.bind << ":" << flags.port << "\n";
         return 1;

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "app/Boot.h"
+#include "economy/EconomyLinks.h"
 #include "economy/UpgradeDefine.h"
 #include "platform/PreferencesSeed.h"
 #include "platform/render/RenderContext.h"
@@ -139,6 +140,8 @@ const std::vector<ScreenCase>& Screens() {
          [](const ScreenKit&) { PopupLv20::Open(UpgradeDefine::AR_TYPE()[2]); }},
         {"shop_lv20", kPlayingSave, "SceneGame", "PopupShopLv20",
          [](const ScreenKit&) { PopupShopLv20::Create(); }},
+        {"lock", kPlayingSave, "SceneGame", "PopupLock",
+         [](const ScreenKit&) { Links().show_lock_notice("Unlock at Level 20"); }},
         {"help1", kPlayingSave, "SceneGame", "PopupHelpUpgrade", [](const ScreenKit&) { ShowHelp(1); }},
         {"help2", kPlayingSave, "SceneGame", "PopupHelpUpgrade", [](const ScreenKit&) { ShowHelp(2); }},
         {"help3", kPlayingSave, "SceneGame", "PopupHelpUpgrade", [](const ScreenKit&) { ShowHelp(3); }},

@@ -9,49 +9,34 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <thread>
 
 #include "platform/CurlHttpClient.h"
 #include "platform/Log.h"
+#include "service/ServerLimits.h"
+#include "service/ServiceServer.h"
+#include "tests/support/RunningService.h"
 #include "tests/support/TestPaths.h"
 
 namespace wobble::service {
 namespace {
 
-// Runs a server with the service's routes on 127.0.0.1, on a free port, until destroyed.
-class RunningService {
-public:
-    RunningService(std::unique_ptr<httplib::Server> server, const ServiceOptions& options)
-        : server_(std::move(server)) {
-        // One request per connection, so stopping never waits out an idle keep-alive.
-        server_->set_keep_alive_max_count(1);
-        MountRoutes(*server_, options);
-        port_ = server_->bind_to_any_port("127.0.0.1");
-        if (port_ <= 0) throw std::runtime_error("cannot bind 127.0.0.1");
-        thread_ = std::thread([this] {
-            server_->listen_after_bind();
-            ended_ = true;
-        });
-        while (!server_->is_running() && !ended_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~RunningService() {
-        server_->stop();
-        thread_.join();
-    }
-    int Port() const { return port_; }
+using test::RunningService;
 
-private:
-    std::unique_ptr<httplib::Server> server_;
-    std::thread thread_;
-    std::atomic<bool> ended_{false};
-    int port_ = -1;
-};
+// The plain server as the service runs it, and its TLS server with the same limits.
+std::unique_ptr<httplib::Server> PlainServer() {
+    return std::make_unique<ServiceServer>();
+}
+std::unique_ptr<httplib::Server> TlsServer(const std::string& cert, const std::string& key) {
+    auto server = std::make_unique<httplib::SSLServer>(cert.c_str(), key.c_str());
+    ApplyLimits(*server, {});
+    return server;
+}
 
 TEST(ServiceRoutes, TimestampAnswersTheClockOfEachRequestAsJson) {
     std::atomic<std::int64_t> now_ms{1767225600123};  // past 2^32, so a 32-bit slip shows
-    RunningService service(std::make_unique<httplib::Server>(), {.now_ms = [&] { return now_ms.load(); }});
+    RunningService service(PlainServer(), {.now_ms = [&] { return now_ms.load(); }});
     httplib::Client client("127.0.0.1", service.Port());
 
     for (const std::int64_t stamp : {std::int64_t{1767225600123}, std::int64_t{1767225609999}}) {
@@ -71,7 +56,7 @@ TEST(ServiceRoutes, DefaultClockIsTheSystemClock) {
     using std::chrono::duration_cast;
     using std::chrono::milliseconds;
     using std::chrono::system_clock;
-    RunningService service(std::make_unique<httplib::Server>(), {});
+    RunningService service(PlainServer(), {});
     httplib::Client client("127.0.0.1", service.Port());
 
     const auto before = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
@@ -84,7 +69,7 @@ TEST(ServiceRoutes, DefaultClockIsTheSystemClock) {
 }
 
 TEST(ServiceRoutes, UnknownPathsAnswer404) {
-    RunningService service(std::make_unique<httplib::Server>(), {.now_ms = [] { return std::int64_t{1}; }});
+    RunningService service(PlainServer(), {.now_ms = [] { return std::int64_t{1}; }});
     httplib::Client client("127.0.0.1", service.Port());
     for (const char* path :
          {"/", "/server/", "/server/timestamp", "/server/timestampXphp", "/server/timestamp.php/x"}) {
@@ -156,9 +141,7 @@ TEST_F(ServiceTlsTest, HttpsVerifiesTheServerAgainstTheGivenCa) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RunningService service(
-            std::make_unique<httplib::SSLServer>(c.served.cert.c_str(), c.served.key.c_str()),
-            {.now_ms = [] { return std::int64_t{1767225600123}; }});
+        RunningService service(TlsServer(c.served.cert, c.served.key), {.now_ms = [] { return std::int64_t{1767225600123}; }});
         CurlHttpClient client({.ca_bundle_path = c.ca_bundle_path});
         const HttpResponse got = Fetch(
             client, "https://127.0.0.1:" + std::to_string(service.Port()) + "/server/timestamp.php?dummy=7");

@@ -1,20 +1,19 @@
 #include "tests/support/ScreenFixture.h"
 
 #include "platform/Assets.h"
+#include "platform/scene/Input.h"
+#include "platform/scene/Node.h"
 #include "platform/scene/World.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/EngineComponents.h"
 #include "services/LocalizingManager.h"
-#include "shell/BackManager.h"
-#include "shell/PopupManager.h"
+#include "tests/support/PopupTestWorld.h"
 
 namespace wobble::test {
 
 void ScreenFixture::ResetScreens() {
     Tweens::Reset();
-    PopupManager::Reset();
-    BackManager::Reset();
-    World::Get().Reset();
+    ResetPopupWorld();
 }
 
 void ScreenFixture::SetUp() {
@@ -39,6 +38,21 @@ void ScreenFixture::Frames(int n, double dt_sec) {
         World::Get().Update(static_cast<float>(dt_sec));
         World::Get().EndFrame();
     }
+}
+
+void ScreenFixture::InputFrame() {
+    constexpr double kDt = 0.05;
+    loop.Step(kDt);
+    StepPopupFrame(static_cast<float>(kDt));
+}
+
+void ScreenFixture::Tap(Node& root, const std::string& path) {
+    Node* n = root.Find(path);
+    ASSERT_NE(n, nullptr) << path;
+    const Vec2 at = path == "btn_dimmed" ? Vec2{-300, -540} : n->LocalToWorld({0, 0});
+    Input::Get().PointerDown(1, at);
+    Input::Get().PointerUp(1, at);
+    InputFrame();
 }
 
 }  // namespace wobble::test

@@ -5,6 +5,10 @@
 
 #include "tests/support/GameFixture.h"
 
+namespace wobble {
+class Node;
+}
+
 namespace wobble::test {
 
 class ScreenFixture : public GameFixture {
@@ -15,6 +19,11 @@ protected:
     void Frames(int n, double dt_sec = 0.05);
     // Empties the world, the popup layer, the back stack and the tween runner.
     static void ResetScreens();
+    // One frame that also takes the input given since the last (taps, the back key).
+    void InputFrame();
+    // A real press and release where the node at path under root is drawn, then an input frame. A
+    // "btn_dimmed" lies under its popup's panel, so it is touched near the canvas's bottom-left corner.
+    void Tap(Node& root, const std::string& path);
 
 private:
     std::string saved_assets_;
