@@ -7,6 +7,7 @@
 #include "economy/EconomyLinks.h"
 #include "economy/GoldManager.h"
 #include "economy/GoldTimer.h"
+#include "economy/SaveNotice.h"
 #include "economy/TimeSync.h"
 #include "platform/Assets.h"
 #include "platform/scene/Template.h"
@@ -44,6 +45,7 @@ void Boot::Start() {
     };
     GoldManager::GetInstance().Gold();  // a fresh save gets its first gold written
     GoldTimer::GetInstance();
+    SaveNotice::Install();
     RegisterReadoutScene();
     RegisterFirstLaunchScreens();
     RegisterPetViews();
@@ -88,6 +90,7 @@ void RegisterTemplateScenes() {
 }
 
 void Boot::Stop() {
+    SaveNotice::Uninstall();
     TimeSync::Shutdown();
     GoldTimer::DestroyInstance();
     GoldManager::DestroyInstance();

@@ -76,7 +76,9 @@ int main(int argc, char** argv) {
     std::unique_ptr<PreferencesStore> store = SqlitePreferencesStore::Open(data_dir, &error);
     if (!store) {
         Log::Error("prefs", "cannot keep a save file (" + error + "); this run saves nothing");
-        store = std::make_unique<MemoryPreferencesStore>();
+        auto memory = std::make_unique<MemoryPreferencesStore>();
+        memory->SetSaveProblem(error);
+        store = std::move(memory);
     }
     if (!options.seed_file.empty()) {
         std::string text;

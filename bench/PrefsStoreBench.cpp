@@ -1,14 +1,19 @@
 // One gold save as the wallet makes it (a set, then Flush) on stores of 10, 100 and 1,000 keys: the SQLite
-// store beside rewriting the whole file with fsync, the way Android's SharedPreferences saves its XML.
+// store beside rewriting the whole file with fsync, the way Android's SharedPreferences saves its XML;
+// and the tail of a frame's save with checkpoints inside commits beside checkpoints on the store's thread.
 // Wall time, as the cost is waiting for the disk. The XML side syncs every save, as the store does with
 // Sync::EveryWrite; with Sync::Periodic a save is durable against a killed app and reaches storage later.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/SqlitePreferencesStore.h"
 #include "platform/TextNumbers.h"
@@ -49,6 +54,48 @@ void BM_GoldWrite_Sqlite(benchmark::State& state, wobble::SqlitePreferencesStore
             store->SetString(kGoldKey, wobble::DoubleToRoundTrip(gold));
             store->Flush();
         }
+        if (store->UnsavedFailures() > 0) state.SkipWithError("writes failed");
+    }
+    fs::remove_all(dir);
+}
+
+// Each save's own wall time, so the rare save that waits for a checkpoint (one or two fsyncs) shows in
+// the tail: SQLite's own checkpoint inside the commit that fills ~100 pages, beside the store's thread.
+void BM_GoldWriteTail(benchmark::State& state, wobble::SqlitePreferencesStore::Checkpoints checkpoints) {
+    const std::string dir = FreshDir("tail");
+    {
+        std::string error;
+        auto store = wobble::SqlitePreferencesStore::Open(
+            dir, &error, wobble::SqlitePreferencesStore::Sync::Periodic, checkpoints);
+        if (!store) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        for (int i = 0; i < 99; ++i) store->SetInt(OtherKey(i), i);
+        std::vector<double> micros;
+        micros.reserve(static_cast<std::size_t>(state.max_iterations));
+        double gold = 1234567.25;
+        for (auto _ : state) {
+            gold += 12.5;
+            const std::string text = wobble::DoubleToRoundTrip(gold);
+            const auto start = std::chrono::steady_clock::now();
+            store->SetString(kGoldKey, text);
+            store->Flush();
+            micros.push_back(
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+            // Saves a few frames apart, so the thread's checkpoints (every 2 s) run among them.
+            state.PauseTiming();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            state.ResumeTiming();
+        }
+        std::sort(micros.begin(), micros.end());
+        auto at = [&](double q) {
+            return micros[std::min(micros.size() - 1, static_cast<std::size_t>(q * micros.size()))];
+        };
+        state.counters["p50_us"] = at(0.5);
+        state.counters["p99_us"] = at(0.99);
+        state.counters["p999_us"] = at(0.999);
+        state.counters["max_us"] = micros.back();
         if (store->UnsavedFailures() > 0) state.SkipWithError("writes failed");
     }
     fs::remove_all(dir);
@@ -147,6 +194,15 @@ BENCHMARK_CAPTURE(BM_GoldWrite_Sqlite, EveryWrite, wobble::SqlitePreferencesStor
     ->Arg(10)
     ->Arg(100)
     ->Arg(1000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+// 5,000 saves a millisecond apart: a minute and a half of play at one save a frame, in five seconds.
+BENCHMARK_CAPTURE(BM_GoldWriteTail, InCommit, wobble::SqlitePreferencesStore::Checkpoints::InCommit)
+    ->Iterations(5000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_GoldWriteTail, Background, wobble::SqlitePreferencesStore::Checkpoints::Background)
+    ->Iterations(5000)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GoldWrite_XmlRewrite)

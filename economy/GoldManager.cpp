@@ -1,6 +1,8 @@
 #include "economy/GoldManager.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <climits>
 #include <cmath>
 #include <memory>
 
@@ -37,6 +39,16 @@ void GoldManager::DestroyInstance() {
 GoldManager::GoldManager() {
     on_reset_ = Links().on_full_reset.Add([this] { Reload(); });
     on_upgrade_change_ = UpgradeManager::OnChange.Add([this] { UpdateCanBG(); });
+    save_update_ = Services::Loop().AddUpdate([this](float) {
+        if (save_pending_ && Services::Loop().FrameCount() != saved_frame_) Save();
+    });
+    save_on_pause_ = Services::Loop().OnApplicationPause.Add([this](bool paused) {
+        if (paused) SavePending();
+    });
+}
+
+GoldManager::~GoldManager() {
+    SavePending();
 }
 
 double GoldManager::Gold() {
@@ -50,12 +62,26 @@ void GoldManager::SetGold(double value) {
         Log::Error("wallet", "refused a gold value that is not a number");
         return;
     }
+    // Infinity would be saved as text no start can read back, and the wallet would restart at 1.
+    value = std::clamp(value, 0.0, DBL_MAX) + 0.0;  // + 0.0: never a "-0"
     if (std::fabs(value - gold) < 0.000001) return;
     gold_prev = gold;
-    gold = std::max(0.0, value);
-    Save();
+    gold = value;
+    SaveSoon();
     UpdateGold();
     OnChange.Invoke();
+}
+
+void GoldManager::SaveSoon() {
+    if (Services::Prefs().InBatch() || Services::Loop().FrameCount() != saved_frame_) {
+        Save();
+        return;
+    }
+    save_pending_ = true;  // the next frame's update writes it
+}
+
+void GoldManager::SavePending() {
+    if (save_pending_) Save();
 }
 
 bool GoldManager::CanPay(double pay) {
@@ -84,6 +110,14 @@ void GoldManager::SetKey(int value) {
     OnChangeKey.Invoke();
 }
 
+void GoldManager::AddKey(std::int64_t amount) {
+    SetKey(static_cast<int>(std::clamp<std::int64_t>(Key() + amount, 0, INT_MAX)));
+}
+
+void GoldManager::AddGem(std::int64_t amount) {
+    SetGem(static_cast<int>(std::clamp<std::int64_t>(Gem() + amount, 0, INT_MAX)));
+}
+
 int GoldManager::Gem() {
     if (gem < 0) LoadGem();
     return gem;
@@ -98,36 +132,67 @@ void GoldManager::SetGem(int value) {
 
 void GoldManager::Load() {
     PreferencesStore& prefs = Services::Prefs();
+    const PreferencesStore::Kind kind = prefs.KindOf(kGoldKey);
     const std::string text = prefs.GetString(kGoldKey, "");
+    if (kind != PreferencesStore::Kind::None && kind != PreferencesStore::Kind::String) {
+        // Kept as it is, like unreadable text: the next change overwrites it.
+        Log::Error("wallet", "stored gold is not text; starting from 1 gold");
+        gold = 1;
+        return;
+    }
     if (text.empty()) {
         gold = 1;
-        Save();
+        // Once a run, and not one of the frame's writes: a change in the same frame still goes at once.
+        prefs.SetString(kGoldKey, "1");
+        prefs.Flush();
         return;
     }
     auto parsed = ParseDouble(text);
-    if (!parsed || !std::isfinite(*parsed) || *parsed < 0) {
+    if (!parsed || std::isnan(*parsed)) {
         // Keep the stored text: it may still be recovered by hand, and the next change overwrites it.
         Log::Error("wallet", "stored gold \"" + text + "\" is unreadable; starting from 1 gold");
         gold = 1;
         return;
     }
-    gold = *parsed;
+    gold = std::clamp(*parsed, 0.0, DBL_MAX) + 0.0;  // + 0.0: a stored "-0" is plain 0
+    if (gold != *parsed) {
+        Log::Warn("wallet",
+                  "stored gold \"" + text + "\" is out of range; reading it as " + DoubleToRoundTrip(gold));
+    }
 }
 
 void GoldManager::Save() {
     Services::Prefs().SetString(kGoldKey, DoubleToRoundTrip(gold));
     Services::Prefs().Flush();
+    saved_frame_ = Services::Loop().FrameCount();
+    save_pending_ = false;
 }
 
+namespace {
+// A count of keys or gems: absent is 0; a negative count or another kind is logged and read as 0.
+int LoadCount(const char* prefs_key) {
+    PreferencesStore& prefs = Services::Prefs();
+    const PreferencesStore::Kind kind = prefs.KindOf(prefs_key);
+    if (kind == PreferencesStore::Kind::None) return 0;
+    const int v = prefs.GetInt(prefs_key, 0);
+    if (kind != PreferencesStore::Kind::Int || v < 0) {
+        Log::Warn("wallet",
+                  std::string("stored ") + prefs_key + " is not a count of 0 or more; reading it as 0");
+        return 0;
+    }
+    return v;
+}
+}  // namespace
+
 void GoldManager::LoadKey() {
-    key = std::max(0, Services::Prefs().GetInt(kKeyKey, 0));
+    key = LoadCount(kKeyKey);
 }
 void GoldManager::SaveKey() {
     Services::Prefs().SetInt(kKeyKey, key);
     Services::Prefs().Flush();
 }
 void GoldManager::LoadGem() {
-    gem = std::max(0, Services::Prefs().GetInt(kGemKey, 0));
+    gem = LoadCount(kGemKey);
 }
 void GoldManager::SaveGem() {
     Services::Prefs().SetInt(kGemKey, gem);
@@ -135,6 +200,7 @@ void GoldManager::SaveGem() {
 }
 
 void GoldManager::Reload() {
+    save_pending_ = false;  // what it held is read again from the store, or was wiped by a reset
     gold = -1;
     key = -1;
     gem = -1;
@@ -149,9 +215,18 @@ void GoldManager::Reload() {
     OnChangeGem.Invoke();
 }
 
+namespace {
+// Truncates toward zero and holds the result within the int range (a cast out of it is undefined).
+int SaturatingInt(double v) {
+    if (std::isnan(v)) return 0;
+    return static_cast<int>(
+        std::clamp(std::trunc(v), static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+}
+}  // namespace
+
 int GoldManager::GetReturnKey(int n) {
     const double d = n;
-    return static_cast<int>(d * (d + 1) / 2 + 2 * d);
+    return SaturatingInt(d * (d + 1) / 2 + 2 * d);
 }
 
 int GoldManager::GetTotalKey2(int star) {
@@ -159,7 +234,7 @@ int GoldManager::GetTotalKey2(int star) {
                                                    UpgradeManager::GetLevel(UpgradeManager::kSuperKey));
     const double d = star;
     const double base = std::trunc(d * (d + 1) / 2 + 2 * d);
-    return static_cast<int>(std::trunc(base + base * s / 100));
+    return SaturatingInt(base + base * s / 100);
 }
 
 int GoldManager::GetTotalKey() {

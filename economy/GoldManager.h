@@ -1,5 +1,7 @@
 #pragma once
 // The wallet: gold, gems and keys, saved on every change, with the animated gold counter.
+#include <cstdint>
+
 #include "economy/EconomyLinks.h"
 #include "platform/Event.h"
 
@@ -9,13 +11,19 @@ class GoldManager {
 public:
     // The one wallet, created on first use.
     static GoldManager& GetInstance();
-    // Drops the wallet and its subscriptions (used when the platform is replaced, e.g. between tests).
+    // Drops the wallet and its subscriptions (used when the platform is replaced, e.g. between tests),
+    // saving a change still waiting.
     static void DestroyInstance();
+    ~GoldManager();
 
     // Balance, loaded on first read. Writes closer than 0.000001 to the balance are ignored; the
-    // balance never goes below 0.
+    // balance stays within 0 and the largest finite double (a sum that overflows stops there), and NaN
+    // is refused. It is saved at most once a frame: the first change of a frame at once, later ones of
+    // the same frame with the next frame, so a kill loses at most the changes of one frame.
     double Gold();
     void SetGold(double value);
+    // Writes a change still waiting for the next frame now (before a batch, on pause, at the end).
+    void SavePending();
     bool CanPay(double pay);
     // Takes pay when the balance covers it; otherwise changes nothing and answers false.
     bool Pay(double pay);
@@ -23,6 +31,9 @@ public:
     int Key();
     // A rise counts towards the keys-earned achievement; never below 0.
     void SetKey(int value);
+    // Adds (or takes, when negative) keys and gems without wrapping: the sum stays within 0 and INT_MAX.
+    void AddKey(std::int64_t amount);
+    void AddGem(std::int64_t amount);
     // Change of the key count at the last write that changed it.
     int GotKeys() const { return gotKeys; }
     int Gem();
@@ -37,7 +48,7 @@ public:
     // Forgets the cached values and reloads them all, then raises every change event.
     void Reload();
 
-    // Keys returned for escape level n: n(n+1)/2 + 2n.
+    // Keys returned for escape level n: n(n+1)/2 + 2n, held at the int range for huge n.
     static int GetReturnKey(int n);
     // Escape keys for a star count, with the key-bonus super upgrade applied.
     static int GetTotalKey2(int star);
@@ -61,6 +72,8 @@ private:
     GoldManager();
     void StopCounter();
 
+    void SaveSoon();
+
     double gold = -1;
     double gold_prev = 0;
     int key = -1;
@@ -74,6 +87,11 @@ private:
     double tw_from = 0, tw_to = 0, tw_elapsed = 0;
     ScopedConnection on_reset_;
     ScopedConnection on_upgrade_change_;
+    // The frame whose change was saved last, and whether a later change of it still waits.
+    std::int64_t saved_frame_ = -1;
+    bool save_pending_ = false;
+    ScopedConnection save_update_;
+    ScopedConnection save_on_pause_;
 };
 
 }  // namespace wobble

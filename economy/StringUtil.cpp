@@ -1,5 +1,6 @@
 #include "economy/StringUtil.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -28,27 +29,30 @@ std::string GroupDigits(std::string_view digits) {
     return out;
 }
 
-// The shortest round-trip digits of a finite v >= 0 written without exponent, cut after the second
-// decimal and with trailing zeros dropped. Working on the digits, never on v * 100, keeps 0.29 as
-// "0.29" (0.29 * 100 is 28.999...).
-std::string CutToCents(double v) {
+// The shortest round-trip digits of a finite v >= 0 and its decimal exponent: v = d.ddd x 10^exponent.
+void ShortestDigits(double v, std::string* digits, int* exponent) {
     char buf[64];
     const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
     const std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
     const std::size_t e = text.find('e');
-    std::string digits;
+    digits->clear();
     for (char c : text.substr(0, e))
-        if (c != '.') digits.push_back(c);
-    int exponent = 0;
-    std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0), text.data() + text.size(), exponent);
+        if (c != '.') digits->push_back(c);
+    *exponent = 0;
+    std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0), text.data() + text.size(), *exponent);
+}
 
+// v / 10^shift written without exponent, cut after the second decimal and with trailing zeros dropped.
+// Working on the decimal digits, never on v * 100 or on repeated divisions, keeps 0.29 as "0.29"
+// (0.29 * 100 is 28.999...) and 1.23456e54 / 1000^17 as "1234.56".
+std::string CutToCents(const std::string& digits, int exponent, int shift) {
     // Digits before the decimal point; <= 0 means the value is below 1.
-    const int whole_count = exponent + 1;
+    const int whole_count = exponent - shift + 1;
     std::string whole;
     std::string fraction;
     if (whole_count <= 0) {
         whole = "0";
-        fraction = std::string(static_cast<std::size_t>(-whole_count), '0') + digits;
+        fraction = std::string(static_cast<std::size_t>(std::min(-whole_count, 3)), '0') + digits;
     } else if (static_cast<std::size_t>(whole_count) >= digits.size()) {
         whole = digits + std::string(static_cast<std::size_t>(whole_count) - digits.size(), '0');
     } else {
@@ -75,18 +79,20 @@ std::string StringUtil::NumToLongString(double n) {
 
 std::string StringUtil::ParseMoney(double num) {
     if (!std::isfinite(num)) return "0";
+    // -0.0 is no debt: without this it would read as a lone "-".
+    if (num == 0) return "0";
     if (num < 0) {
         // A debt too small to show is no debt: "-0" would read as a glitch.
         std::string magnitude = ParseMoney(-num);
         if (magnitude != "0") magnitude.insert(magnitude.begin(), '-');
         return magnitude;
     }
-    int index = 0;
-    while (num >= 1000 && index < kLastSuffix) {
-        num /= 1000;
-        ++index;
-    }
-    std::string out = CutToCents(num);
+    std::string digits;
+    int exponent = 0;
+    ShortestDigits(num, &digits, &exponent);
+    // One suffix per three decimal places from 1,000 on; "al" also takes everything larger.
+    const int index = std::clamp(exponent / 3, 0, kLastSuffix);
+    std::string out = CutToCents(digits, exponent, index * 3);
     out.append(kSuffixes[static_cast<std::size_t>(index)]);
     return out;
 }

@@ -129,7 +129,9 @@ void TimeSync::OnFetched(const HttpResponse& response) {
 void TimeSync::OnError(const std::string& why) {
     loading = false;
     if (!isEnable) {
-        time_server = DeviceNowMs();
+        // Offline, the game clock never runs back: moving the device clock back must not replay a
+        // cooldown or a day, moving it forward still counts until a server answer corrects it.
+        time_server = std::max(GetTime(), DeviceNowMs());
         time_ = 0;
     }
     ++count_retry;

@@ -1,6 +1,7 @@
 #pragma once
 // The game clock: a server time stamp kept running by a once-a-second tick, persisted so that moving
-// the device clock does not move the game clock while the server cannot be reached.
+// the device clock back does not move the game clock back while the server cannot be reached: a failed
+// fetch before any success runs the clock from the later of the game time and the device clock.
 #include <cstdint>
 #include <functional>
 #include <optional>

@@ -99,6 +99,14 @@ const std::string& UpgradeDefine::TypeToString(int type) {
     return T().keys[type];
 }
 
+int UpgradeDefine::TypeOfKey(const std::string& key) {
+    if (key.empty()) return -1;
+    const auto& keys = T().keys;
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        if (keys[i] == key) return static_cast<int>(i);
+    return -1;
+}
+
 int UpgradeDefine::ProgressIndex(int type) {
     if (type < 0 || type >= static_cast<int>(T().index_of.size())) return -1;
     return T().index_of[type];

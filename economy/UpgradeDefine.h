@@ -21,6 +21,8 @@ struct UpgradeDefine {
 
     // The saved key of a type id; empty for an id that is not an upgrade.
     static const std::string& TypeToString(int type);
+    // The type id of a saved key, or -1.
+    static int TypeOfKey(const std::string& key);
     // Position of a type in AR_TYPE, or -1.
     static int ProgressIndex(int type);
 };

@@ -1,7 +1,11 @@
 #include "economy/UpgradeManager.h"
 
 #include <algorithm>
+#include <array>
+#include <cfloat>
+#include <climits>
 #include <cmath>
+#include <optional>
 
 #include "economy/EconomyLinks.h"
 #include "economy/GameData.h"
@@ -76,18 +80,24 @@ void LevelDict::Erase(const std::string& key) {
     std::erase_if(entries_, [&](const auto& e) { return e.first == key; });
 }
 
-void LevelDict::ParseInto(const std::string& text) {
+std::size_t LevelDict::ParseInto(const std::string& text) {
+    std::size_t skipped = 0;
     std::size_t start = 0;
     while (start <= text.size()) {
         std::size_t end = text.find(';', start);
         if (end == std::string::npos) end = text.size();
         const std::string_view piece(text.data() + start, end - start);
         const std::size_t eq = piece.find('=');
-        if (!piece.empty() && eq != std::string_view::npos && eq != 0) {
-            if (auto value = ParseInt(piece.substr(eq + 1))) Set(std::string(piece.substr(0, eq)), *value);
+        std::optional<int> value;
+        if (eq != std::string_view::npos && eq != 0) value = ParseInt(piece.substr(eq + 1));
+        if (value) {
+            Set(std::string(piece.substr(0, eq)), *value);
+        } else if (!piece.empty()) {
+            ++skipped;
         }
         start = end + 1;
     }
+    return skipped;
 }
 
 std::string LevelDict::Serialize() const {
@@ -113,6 +123,33 @@ void UpgradeManager::EnsureLoad() {
     LoadDict(kDataKey, s.levels);
     LoadDict(kLv20Key, s.lv20s);
     LoadSecRate();
+    // A doctored save must not crash a purchase (level + 1) or multiply income (steps past level / 20).
+    const auto levels = s.levels.Entries();  // a copy: the loop corrects entries
+    for (const auto& [key, level] : levels) {
+        const int type = UpgradeDefine::TypeOfKey(key);
+        if (type < 0) continue;  // not ours to judge; kept as it is
+        const int fixed = std::clamp(level, 0, GetMaxLevel(type));
+        if (fixed == level) continue;
+        Log::Warn("upgrades", "stored level " + std::to_string(level) + " of " + key +
+                                  " is out of range; reading it as " + std::to_string(fixed));
+        s.levels.Set(key, fixed);
+    }
+    const auto lv20s = s.lv20s.Entries();
+    for (const auto& [key, steps] : lv20s) {
+        const int fixed = std::clamp(steps, 0, std::max(0, s.levels.Get(key) / 20));
+        if (fixed == steps) continue;
+        Log::Warn("upgrades", "stored level-20 steps " + std::to_string(steps) + " of " + key +
+                                  " exceed its level; reading them as " + std::to_string(fixed));
+        s.lv20s.Set(key, fixed);
+    }
+}
+
+void UpgradeManager::ReloadAfterFailedSave() {
+    GoldManager::GetInstance().Reload();
+    Unload();
+    EnsureLoad();
+    UpdateSec();
+    OnChange.Invoke();
 }
 
 void UpgradeManager::Unload() {
@@ -126,8 +163,18 @@ void UpgradeManager::Unload() {
 }
 
 void UpgradeManager::LoadDict(const std::string& prefs_key, LevelDict& dest) {
-    const std::string text = Services::Prefs().GetString(prefs_key, "");
-    if (!text.empty()) dest.ParseInto(text);
+    PreferencesStore& prefs = Services::Prefs();
+    const PreferencesStore::Kind kind = prefs.KindOf(prefs_key);
+    if (kind != PreferencesStore::Kind::None && kind != PreferencesStore::Kind::String) {
+        Log::Error("upgrades", "stored " + prefs_key + " is not text; reading it as empty");
+        return;
+    }
+    const std::string text = prefs.GetString(prefs_key, "");
+    if (text.empty()) return;
+    const std::size_t skipped = dest.ParseInto(text);
+    if (skipped > 0) {
+        Log::Warn("upgrades", "skipped " + std::to_string(skipped) + " unreadable pieces of " + prefs_key);
+    }
 }
 
 void UpgradeManager::SaveDict(const std::string& prefs_key, const LevelDict& src) {
@@ -136,8 +183,10 @@ void UpgradeManager::SaveDict(const std::string& prefs_key, const LevelDict& src
 
 void UpgradeManager::Save() {
     EnsureLoad();
+    PreferencesStore::Batch batch(Services::Prefs());
     SaveDict(kDataKey, S().levels);
     SaveDict(kLv20Key, S().lv20s);
+    batch.Commit();  // a failure is logged; the levels stay in memory and are saved with the next change
     Services::Prefs().Flush();
 }
 
@@ -145,11 +194,15 @@ void UpgradeManager::LoadSecRate() {
     State& s = S();
     if (s.sec_rate_loaded) return;
     const std::string text = Services::Prefs().GetString(kSecRateKey, "");
-    auto value = ParseDouble(text);
-    if (!text.empty() && (!value || !std::isfinite(*value))) {
-        Log::Warn("upgrades", "stored sec rate \"" + text + "\" is unreadable; reading it as 0");
+    if (Services::Prefs().KindOf(kSecRateKey) > PreferencesStore::Kind::None && text.empty()) {
+        Log::Warn("upgrades", "stored sec rate is not text; reading it as 0");
     }
-    s.sec_rate = value && std::isfinite(*value) ? *value : 0.0;
+    auto value = ParseDouble(text);
+    if (!text.empty() && (!value || !std::isfinite(*value) || *value < 0)) {
+        Log::Warn("upgrades",
+                  "stored sec rate \"" + text + "\" is unreadable or out of range; reading it as 0");
+    }
+    s.sec_rate = value && std::isfinite(*value) && *value > 0 ? *value : 0.0;
     s.sec_rate_loaded = true;
 }
 
@@ -172,6 +225,38 @@ int UpgradeManager::GetLv20(int type) {
     if (key.empty()) return 0;
     EnsureLoad();
     return S().lv20s.Get(key);
+}
+
+int UpgradeManager::GetMaxLevel(int type) {
+    static const std::array<int, 107> table = [] {
+        std::array<int, 107> max{};
+        // The first level whose price is past `limit`, found by halving (prices rise with the level).
+        auto first_past = [](auto price, double limit) {
+            int lo = 0, hi = INT_MAX - 1;
+            while (lo < hi) {
+                const int mid = lo + (hi - lo) / 2;
+                if (!(price(mid) <= limit)) {
+                    hi = mid;
+                } else {
+                    lo = mid + 1;
+                }
+            }
+            return lo;
+        };
+        for (int t = 0; t < static_cast<int>(max.size()); ++t) {
+            if (UpgradeDefine::TypeToString(t).empty() || t == kSecRate) continue;
+            if (t == kKey || t == kSuperAgg || t == kSuperKey) {
+                max[t] = INT_MAX - 1;  // a fixed price: only level + 1 must stay an int
+            } else if (t >= kSuperAgg) {
+                max[t] = first_past([t](int l) { return GetSuperPay(t, l); }, static_cast<double>(INT_MAX));
+            } else {
+                max[t] = first_past([t](int l) { return GetPay(t, l); }, DBL_MAX);
+            }
+        }
+        return max;
+    }();
+    if (type < 0 || type >= static_cast<int>(table.size())) return 0;
+    return table[type];
 }
 
 double UpgradeManager::GetPay(int type, int level) {
@@ -256,7 +341,8 @@ std::string UpgradeManager::FlurryActionNameBugFix(const std::string& key) {
 bool UpgradeManager::Upgrade(int type) {
     if (type == kSecRate) {
         EnsureLoad();
-        S().sec_rate += GetTotalValue(kFamilySec);
+        // Held finite: "inf" saved would read back as unreadable, and the next start would lose it all.
+        S().sec_rate = std::min(S().sec_rate + GetTotalValue(kFamilySec), DBL_MAX);
         SaveSecRate();
         UpdateSec();
         OnChange.Invoke();
@@ -265,17 +351,24 @@ bool UpgradeManager::Upgrade(int type) {
     const std::string& key = TypeToString(type);
     if (key.empty()) return false;
     const int level = GetLevel(type);
-    if (!GoldManager::GetInstance().Pay(GetPay(type, level))) return false;
-    S().levels.Set(key, level + 1);
+    if (level >= GetMaxLevel(type)) return false;
+    GoldManager& wallet = GoldManager::GetInstance();
+    wallet.SavePending();  // the batch must not carry (and lose) an unrelated change
+    {
+        PreferencesStore::Batch batch(Services::Prefs());
+        if (!wallet.Pay(GetPay(type, level))) return false;
+        S().levels.Set(key, level + 1);
+        Save();
+        if (level == 0 && GameData::IsClear() > 3) wallet.AddKey(1);
+        if (!batch.Commit()) {
+            ReloadAfterFailedSave();
+            return false;
+        }
+    }
     FirebaseAnalyticsManager::Log("shop-" + FlurryActionNameBugFix(key));
-    Save();
     UpdateSec();
     OnChange.Invoke();
     if (level > 0) return true;
-    if (GameData::IsClear() > 3) {
-        GoldManager& wallet = GoldManager::GetInstance();
-        wallet.SetKey(wallet.Key() + 1);
-    }
     OnNewSlot.Invoke();
     return true;
 }
@@ -346,17 +439,26 @@ bool UpgradeManager::SuperUpgrade(int type) {
     const std::string& key = TypeToString(type);
     if (key.empty()) return false;
     const int level = GetLevel(type);
+    if (level >= GetMaxLevel(type)) return false;
     const double price = GetSuperPay(type, level);
     if (price > SuperCurrency(type)) return false;
     GoldManager& wallet = GoldManager::GetInstance();
     const int cost = static_cast<int>(price);
-    if (type == kSuperKey) {
-        wallet.SetGem(wallet.Gem() - cost);
-    } else {
-        wallet.SetKey(wallet.Key() - cost);
+    wallet.SavePending();
+    {
+        PreferencesStore::Batch batch(Services::Prefs());
+        if (type == kSuperKey) {
+            wallet.AddGem(-cost);
+        } else {
+            wallet.AddKey(-cost);
+        }
+        S().levels.Set(key, level + 1);
+        Save();
+        if (!batch.Commit()) {
+            ReloadAfterFailedSave();
+            return false;
+        }
     }
-    S().levels.Set(key, level + 1);
-    Save();
     FirebaseAnalyticsManager::Log("shop-" + key);
     OnChange.Invoke();
     return true;
@@ -399,13 +501,17 @@ bool UpgradeManager::CheckEscape() {
 
 void UpgradeManager::Escape() {
     if (GetProgress() < kLimitEscape) return;
-    int k = GoldManager::GetTotalKey();
-    if (GameData::IsDoubleEscape) {
+    std::int64_t k = GoldManager::GetTotalKey();
+    const bool doubled = GameData::IsDoubleEscape;
+    if (doubled) {
         GameData::IsDoubleEscape = false;
         k += k;
     }
     GoldManager& wallet = GoldManager::GetInstance();
-    wallet.SetKey(wallet.Key() + k);
+    wallet.SavePending();
+    PreferencesStore& prefs = Services::Prefs();
+    PreferencesStore::Batch batch(prefs);
+    wallet.AddKey(k);
     ResetMemory();
     S().levels.Set("ball1", 1);
     S().levels.Set("sec1", 1);
@@ -414,13 +520,20 @@ void UpgradeManager::Escape() {
     if (Links().apply_upgrade_scroll) Links().apply_upgrade_scroll(0);
     Save();
 
-    PreferencesStore& prefs = Services::Prefs();
     const int count = prefs.GetInt(kEscapeCountKey, 0);
-    if (!prefs.HasKey(kEscapeCheckKey) || prefs.GetInt(kEscapeCheckKey, 0) == (count ^ kEscapeCheck)) {
+    const bool matches =
+        !prefs.HasKey(kEscapeCheckKey) || prefs.GetInt(kEscapeCheckKey, 0) == (count ^ kEscapeCheck);
+    if (matches && count < INT_MAX) {
         prefs.SetInt(kEscapeCountKey, count + 1);
         prefs.SetInt(kEscapeCheckKey, (count + 1) ^ kEscapeCheck);
-        prefs.Flush();
     }
+    if (!batch.Commit()) {
+        Log::Error("upgrades", "the escape could not be saved; the run goes on as it was");
+        GameData::IsDoubleEscape = doubled;
+        ReloadAfterFailedSave();
+        return;
+    }
+    prefs.Flush();
     OnChange.Invoke();
 }
 

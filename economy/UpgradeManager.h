@@ -22,8 +22,8 @@ public:
     const std::vector<std::pair<std::string, int>>& Entries() const { return entries_; }
 
     // Reads "k=v;k=v": empty pieces, pieces without a key or "=", and bad numbers are skipped;
-    // a later duplicate wins.
-    void ParseInto(const std::string& text);
+    // a later duplicate wins. Answers how many non-empty pieces were skipped.
+    std::size_t ParseInto(const std::string& text);
     std::string Serialize() const;
 
 private:
@@ -41,6 +41,10 @@ public:
 
     static int GetLevel(int type);
     static int GetLv20(int type);
+    // The highest level a type can hold: the level whose next price its currency can no longer hold
+    // (gold: a finite double; keys: an int), and just below INT_MAX for the fixed prices (key,
+    // super_agg, super_key). Stored levels are read within 0 and this.
+    static int GetMaxLevel(int type);
     static const std::string& TypeToString(int type) { return UpgradeDefine::TypeToString(type); }
     // Gold cost of the level after `level`.
     static double GetPay(int type, int level);
@@ -53,6 +57,7 @@ public:
     // Whether the next upgrade in progress order is affordable.
     static bool UpgradeAble();
     // Buys one level with gold; type 99 adds the current per-second total to the sec rate for free.
+    // The price and the level (and a first slot's key) are saved together or not at all.
     static bool Upgrade(int type);
     // Takes one free level-20 doubling when one is due.
     static bool Upgrade20(int type);
@@ -70,12 +75,16 @@ public:
     static int GetLimitEscape() { return kLimitEscape; }
     // True at progress 20 or more; otherwise shows the lock notice.
     static bool CheckEscape();
-    // The prestige reset: keys for progress, then a fresh run from ball1 = sec1 = 1 and 1 gold.
+    // The prestige reset: keys for progress, then a fresh run from ball1 = sec1 = 1 and 1 gold; the
+    // reward and the reset are saved together or not at all.
     static void Escape();
     static void ResetMemory();
     static void MemorySuperReset();
 
+    // Writes both level stores together.
     static void Save();
+    // Loads the levels once, bringing doctored values into range (logged): levels within 0 and their
+    // maximum, level-20 steps within 0 and level / 20.
     static void EnsureLoad();
     static void LoadDict(const std::string& prefs_key, LevelDict& dest);
     static void SaveDict(const std::string& prefs_key, const LevelDict& src);
@@ -83,6 +92,8 @@ public:
     static void SaveSecRate();
     // Forgets everything loaded, so the next use reads the store again.
     static void Unload();
+    // After a batch that could not be saved: the wallet and the levels read back what the store holds.
+    static void ReloadAfterFailedSave();
 
     static std::array<int, UpgradeDefine::kCount> GetArrayTutori() { return UpgradeDefine::AR_TYPE(); }
     template <typename Array>

@@ -10,8 +10,6 @@ namespace wobble {
 
 class MemoryPreferencesStore : public PreferencesStore {
 public:
-    using Value = std::variant<int, float, std::string>;
-
     int GetInt(const std::string& key, int fallback = 0) const override { return Get<int>(key, fallback); }
     float GetFloat(const std::string& key, float fallback = 0.0f) const override {
         return Get<float>(key, fallback);
@@ -19,16 +17,43 @@ public:
     std::string GetString(const std::string& key, const std::string& fallback = "") const override {
         return Get<std::string>(key, fallback);
     }
-    void SetInt(const std::string& key, int value) override { values_[key] = value; }
-    void SetFloat(const std::string& key, float value) override { values_[key] = value; }
-    void SetString(const std::string& key, const std::string& value) override { values_[key] = value; }
+    void SetInt(const std::string& key, int value) override { Put(key, value); }
+    void SetFloat(const std::string& key, float value) override { Put(key, value); }
+    void SetString(const std::string& key, const std::string& value) override { Put(key, value); }
     bool HasKey(const std::string& key) const override { return values_.count(key) > 0; }
-    void DeleteKey(const std::string& key) override { values_.erase(key); }
+    Kind KindOf(const std::string& key) const override {
+        auto it = values_.find(key);
+        return it == values_.end() ? Kind::None : static_cast<Kind>(it->second.index() + 1);
+    }
+    void DeleteKey(const std::string& key) override {
+        if (!HoldForBatch(key, std::nullopt)) values_.erase(key);
+    }
     void DeleteAll() override { values_.clear(); }
-    void Flush() override { ++flushes_; }
+    void Flush() override {
+        if (!InBatch()) ++flushes_;
+    }
+    std::string SaveProblem() const override { return save_problem_; }
 
+    // The fallback store says why nothing is saved.
+    void SetSaveProblem(const std::string& reason) { save_problem_ = reason; }
     int FlushCount() const { return flushes_; }
+    // Sets and deletes that reached the values, a batch counting once.
+    int WriteCount() const { return writes_; }
     const std::map<std::string, Value>& Values() const { return values_; }
+
+protected:
+    bool CommitChanges(const std::vector<Change>& changes) override {
+        for (const auto& [key, value] : changes) {
+            if (value) {
+                values_[key] = *value;
+            } else {
+                values_.erase(key);
+            }
+        }
+        ++writes_;
+        ++flushes_;
+        return true;
+    }
 
 private:
     template <typename T>
@@ -38,9 +63,17 @@ private:
         if (const T* v = std::get_if<T>(&it->second)) return *v;
         return fallback;
     }
+    template <typename T>
+    void Put(const std::string& key, const T& value) {
+        if (HoldForBatch(key, Value(value))) return;
+        values_[key] = value;
+        ++writes_;
+    }
 
     std::map<std::string, Value> values_;
     int flushes_ = 0;
+    int writes_ = 0;
+    std::string save_problem_;
 };
 
 }  // namespace wobble

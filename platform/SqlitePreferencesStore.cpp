@@ -37,6 +37,13 @@ bool IsTransient(int rc) {
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_NOMEM;
 }
 
+// Only SQLite's own verdict on the content makes a file unusable; anything else (read-only, no right to
+// create the -wal, I/O errors) is about where it lives, and the file itself may be perfectly fine.
+bool IsDamage(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
 std::string UtcStamp() {
     const std::time_t now = std::time(nullptr);
     std::tm utc{};
@@ -44,6 +51,22 @@ std::string UtcStamp() {
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
     return stamp;
+}
+
+// A path as an SQLite URI: "%", "?" and "#" would otherwise end or escape the file name.
+std::string FileUri(const std::string& path) {
+    std::string uri = "file:";
+    for (char c : path) {
+        if (c == '%' || c == '?' || c == '#') {
+            static const char kHex[] = "0123456789ABCDEF";
+            uri += '%';
+            uri += kHex[(static_cast<unsigned char>(c) >> 4) & 0xF];
+            uri += kHex[static_cast<unsigned char>(c) & 0xF];
+        } else {
+            uri += c;
+        }
+    }
+    return uri;
 }
 
 bool Exists(const std::string& path) {
@@ -82,7 +105,8 @@ void SqlitePreferencesStore::StmtFinalizer::operator()(sqlite3_stmt* stmt) const
 }
 
 struct SqlitePreferencesStore::Attempt {
-    enum class Outcome { Ok, Unusable, Failed };
+    // Unwritable: the file could be intact but cannot be written here.
+    enum class Outcome { Ok, Unusable, Unwritable, Failed };
     Outcome outcome = Outcome::Failed;
     std::string reason;
     DbPtr db;
@@ -157,64 +181,99 @@ int CheckSchema(sqlite3* db, bool* has_table, bool* other_tables, bool* matches)
     return SQLITE_OK;
 }
 
-// Decodes every row into `out`; a row it cannot decode makes the whole file unusable, as guessing could
-// hand the game a wrong balance.
-int LoadRows(sqlite3* db, std::unordered_map<std::string, SqlitePreferencesStore::Value>* out,
-             std::string* bad_row) {
+// Decodes every row into `out`. A row it cannot decode reads as absent, so one bad value costs its own key
+// and not the save; the next set of that key replaces the row.
+int LoadRows(sqlite3* db, std::unordered_map<std::string, SqlitePreferencesStore::Value>* out) {
     sqlite3_stmt* raw = nullptr;
     int rc = sqlite3_prepare_v2(db, "SELECT key, kind, value FROM prefs", -1, &raw, nullptr);
     if (rc != SQLITE_OK) return rc;
     while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
         if (sqlite3_column_type(raw, 0) != SQLITE_TEXT) {
-            *bad_row = "a row has no text key";
-            break;
+            Log::Error(kArea, "skipped a row without a text key");
+            continue;
         }
         std::string key(reinterpret_cast<const char*>(sqlite3_column_text(raw, 0)),
                         static_cast<std::size_t>(sqlite3_column_bytes(raw, 0)));
         const auto* kind_text = reinterpret_cast<const char*>(sqlite3_column_text(raw, 1));
         const std::string kind = kind_text ? kind_text : "";
         const int type = sqlite3_column_type(raw, 2);
+        std::string bad;
         if (kind == "int" && type == SQLITE_INTEGER) {
             const sqlite3_int64 v = sqlite3_column_int64(raw, 2);
-            if (v < INT_MIN || v > INT_MAX) {
-                *bad_row = "key \"" + key + "\" holds an int out of range";
-                break;
+            if (v >= INT_MIN && v <= INT_MAX) {
+                (*out)[std::move(key)] = static_cast<int>(v);
+            } else {
+                bad = "holds an int out of range";
             }
-            (*out)[std::move(key)] = static_cast<int>(v);
         } else if (kind == "float" && (type == SQLITE_FLOAT || type == SQLITE_NULL)) {
             const double v = type == SQLITE_NULL ? NAN : sqlite3_column_double(raw, 2);
-            if (std::isfinite(v) && std::fabs(v) > FLT_MAX) {
-                *bad_row = "key \"" + key + "\" holds a float out of range";
-                break;
+            if (!std::isfinite(v) || std::fabs(v) <= FLT_MAX) {
+                (*out)[std::move(key)] = static_cast<float>(v);
+            } else {
+                bad = "holds a float out of range";
             }
-            (*out)[std::move(key)] = static_cast<float>(v);
         } else if (kind == "string" && type == SQLITE_TEXT) {
             (*out)[std::move(key)] = std::string(reinterpret_cast<const char*>(sqlite3_column_text(raw, 2)),
                                                  static_cast<std::size_t>(sqlite3_column_bytes(raw, 2)));
         } else {
-            *bad_row = "key \"" + key + "\" has kind \"" + kind + "\" with a value it cannot hold";
-            break;
+            bad = "has kind \"" + kind + "\" with a value it cannot hold";
         }
+        if (!bad.empty()) Log::Error(kArea, "key \"" + key + "\" " + bad + "; it reads as its default");
     }
     sqlite3_finalize(raw);
-    if (!bad_row->empty()) return SQLITE_OK;
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// The checks every open makes before trusting a file: integrity, then our table. Answers SQLITE_OK, or
+// the error with the reason in `why` (SQLITE_CORRUPT when the content is not ours).
+int CheckFile(sqlite3* db, bool* has_table, std::string* why) {
+    std::string text;
+    int rc = QueryText(db, "PRAGMA integrity_check(1)", &text);
+    if (rc != SQLITE_OK) {
+        *why = ErrorText(db, rc);
+        return rc;
+    }
+    if (text != "ok") {
+        std::replace(text.begin(), text.end(), '\n', ' ');  // one log line per event
+        *why = "integrity check failed: " + text;
+        return SQLITE_CORRUPT;
+    }
+    bool other_tables = false, matches = false;
+    rc = CheckSchema(db, has_table, &other_tables, &matches);
+    if (rc != SQLITE_OK) {
+        *why = ErrorText(db, rc);
+        return rc;
+    }
+    if (*has_table && !matches) {
+        *why = "table prefs has other columns";
+        return SQLITE_CORRUPT;
+    }
+    if (!*has_table && other_tables) {
+        *why = "the database has no table prefs";
+        return SQLITE_CORRUPT;
+    }
+    return SQLITE_OK;
 }
 
 }  // namespace
 
 // Checks come before switching to WAL so that a foreign file is moved aside exactly as it was found.
 SqlitePreferencesStore::Attempt SqlitePreferencesStore::TryOpen(const std::string& path, bool existing,
-                                                                Sync sync) {
+                                                                Sync sync, Checkpoints checkpoints) {
     using Outcome = Attempt::Outcome;
     Attempt a;
     auto fail = [&](int rc, const std::string& what) {
-        a.outcome = existing && !IsTransient(rc) ? Outcome::Unusable : Outcome::Failed;
+        if (!existing || IsTransient(rc)) {
+            a.outcome = Outcome::Failed;
+        } else {
+            a.outcome = IsDamage(rc) ? Outcome::Unusable : Outcome::Unwritable;
+        }
         a.reason = what;
         a.upsert.reset();
         a.delete_one.reset();
         a.delete_all.reset();
         a.db.reset();
+        a.values.clear();
         return std::move(a);
     };
 
@@ -229,36 +288,27 @@ SqlitePreferencesStore::Attempt SqlitePreferencesStore::TryOpen(const std::strin
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     if (sqlite3_db_readonly(db, "main") == 1) return fail(SQLITE_READONLY, "the file is read-only");
 
-    std::string text;
-    rc = QueryText(db, "PRAGMA integrity_check(1)", &text);
-    if (rc != SQLITE_OK) return fail(rc, ErrorText(db, rc));
-    if (text != "ok") {
-        std::replace(text.begin(), text.end(), '\n', ' ');  // one log line per event
-        return fail(SQLITE_CORRUPT, "integrity check failed: " + text);
-    }
-
-    bool has_table = false, other_tables = false, matches = false;
-    rc = CheckSchema(db, &has_table, &other_tables, &matches);
-    if (rc != SQLITE_OK) return fail(rc, ErrorText(db, rc));
-    if (has_table && !matches) return fail(SQLITE_CORRUPT, "table prefs has other columns");
-    if (!has_table && other_tables) return fail(SQLITE_CORRUPT, "the database has no table prefs");
-
+    bool has_table = false;
+    std::string why;
+    rc = CheckFile(db, &has_table, &why);
+    if (rc != SQLITE_OK) return fail(rc, why);
     if (has_table) {
-        std::string bad_row;
-        rc = LoadRows(db, &a.values, &bad_row);
+        rc = LoadRows(db, &a.values);
         if (rc != SQLITE_OK) return fail(rc, ErrorText(db, rc));
-        if (!bad_row.empty()) return fail(SQLITE_CORRUPT, bad_row);
     }
 
+    std::string text;
     rc = QueryText(db, "PRAGMA journal_mode = WAL", &text);
     if (rc != SQLITE_OK) return fail(rc, "cannot use WAL: " + ErrorText(db, rc));
     if (text != "wal") return fail(SQLITE_CANTOPEN, "cannot use WAL (journal mode stays " + text + ")");
     // NORMAL: a commit is in the kernel's cache when it returns, which a killed app cannot lose, and the
-    // WAL is synced at each checkpoint. A checkpoint every ~100 pages also keeps the file small on a phone.
+    // WAL is synced at each checkpoint. Checkpoints run on the store's thread, so a commit never waits
+    // for one; the reference way lets SQLite run them inside the commit that passes ~100 pages.
     const char* synchronous =
         sync == Sync::EveryWrite ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL";
-    for (const char* pragma :
-         {synchronous, "PRAGMA wal_autocheckpoint = 100", "PRAGMA journal_size_limit = 524288"}) {
+    const char* autocheckpoint = checkpoints == Checkpoints::Background ? "PRAGMA wal_autocheckpoint = 0"
+                                                                        : "PRAGMA wal_autocheckpoint = 100";
+    for (const char* pragma : {synchronous, autocheckpoint, "PRAGMA journal_size_limit = 524288"}) {
         rc = sqlite3_exec(db, pragma, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) return fail(rc, std::string(pragma) + ": " + ErrorText(db, rc));
     }
@@ -282,8 +332,51 @@ SqlitePreferencesStore::Attempt SqlitePreferencesStore::TryOpen(const std::strin
     return a;
 }
 
+// Reads the values of a file that cannot be written, changing nothing in the folder. Without a way to
+// create the -shm beside it, SQLite can still read the main file as immutable; a -wal it cannot read is
+// then left out, and the log says so.
+SqlitePreferencesStore::Attempt SqlitePreferencesStore::ReadOnly(const std::string& path) {
+    using Outcome = Attempt::Outcome;
+    Attempt a;
+    std::string reason;
+    for (const bool immutable : {false, true}) {
+        sqlite3* raw = nullptr;
+        const std::string uri = FileUri(path) + (immutable ? "?immutable=1" : "");
+        int rc = sqlite3_open_v2(uri.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        DbPtr db(raw);
+        if (rc == SQLITE_OK) {
+            sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            bool has_table = false;
+            rc = CheckFile(raw, &has_table, &reason);
+            if (rc == SQLITE_OK && has_table) {
+                rc = LoadRows(raw, &a.values);
+                if (rc != SQLITE_OK) reason = ErrorText(raw, rc);
+            }
+            if (rc == SQLITE_OK) {
+                if (immutable && Exists(path + "-wal")) {
+                    Log::Error(kArea, "cannot read " + path + "-wal here; its latest changes are left out");
+                }
+                a.outcome = Outcome::Ok;
+                return a;
+            }
+            a.values.clear();
+            if (IsDamage(rc)) {
+                a.outcome = Outcome::Unusable;
+                a.reason = reason;
+                return a;
+            }
+        } else {
+            reason = "cannot open: " + ErrorText(raw, rc);
+        }
+    }
+    a.outcome = Outcome::Failed;
+    a.reason = "cannot read it either: " + reason;
+    return a;
+}
+
 std::unique_ptr<SqlitePreferencesStore> SqlitePreferencesStore::Open(const std::string& data_dir,
-                                                                     std::string* error, Sync sync) {
+                                                                     std::string* error, Sync sync,
+                                                                     Checkpoints checkpoints) {
     using Outcome = Attempt::Outcome;
     auto give_up = [&](const std::string& reason) {
         Log::Error(kArea, reason);
@@ -296,14 +389,27 @@ std::unique_ptr<SqlitePreferencesStore> SqlitePreferencesStore::Open(const std::
     if (ec) return give_up("cannot create the data folder " + data_dir + ": " + ec.message());
     const std::string path = (std::filesystem::path(data_dir) / kFileName).string();
 
-    Attempt a = TryOpen(path, Exists(path), sync);
+    Attempt a = TryOpen(path, Exists(path), sync, checkpoints);
+    std::string save_problem;
+    if (a.outcome == Outcome::Unwritable) {
+        const std::string why = a.reason;
+        a = ReadOnly(path);
+        if (a.outcome == Outcome::Ok) {
+            save_problem = path + " cannot be written (" + why + ")";
+            Log::Error(kArea, save_problem + "; playing from the values read, and changes of this run " +
+                                  "will not be kept. The file stays as it is.");
+        } else if (a.outcome == Outcome::Failed) {
+            return give_up(path + " cannot be written (" + why + ") and " + a.reason +
+                           "; the file stays as it is");
+        }
+    }
     if (a.outcome == Outcome::Unusable) {
         std::string reason;
         const std::string moved = MoveAside(path, &reason);
         if (moved.empty()) return give_up(path + " is unusable (" + a.reason + ") and " + reason);
         Log::Error(kArea, path + " is unusable (" + a.reason + "); moved aside to " + moved +
                               " and starting with an empty store");
-        a = TryOpen(path, false, sync);
+        a = TryOpen(path, false, sync, checkpoints);
     }
     if (a.outcome != Outcome::Ok) return give_up("cannot open " + path + ": " + a.reason);
 
@@ -315,17 +421,64 @@ std::unique_ptr<SqlitePreferencesStore> SqlitePreferencesStore::Open(const std::
     store->delete_all_ = std::move(a.delete_all);
     store->values_ = std::move(a.values);
     store->sync_ = sync;
+    store->checkpoints_ = checkpoints;
+    store->save_problem_ = std::move(save_problem);
     store->last_sync_ = std::chrono::steady_clock::now();
+    if (store->db_ && checkpoints == Checkpoints::Background) store->StartCheckpointer();
     return store;
 }
 
 SqlitePreferencesStore::~SqlitePreferencesStore() {
+    StopCheckpointer();
     if (failed_writes_ == 0) return;
     Flush();
     if (failed_writes_ > 0) {
         Log::Error(kArea, "closing with changes that could not be saved; the file keeps older values");
     }
 }
+
+// ---- the checkpoint thread ----
+
+void SqlitePreferencesStore::StartCheckpointer() {
+    checkpointer_ = std::thread([this] { CheckpointLoop(); });
+}
+
+void SqlitePreferencesStore::StopCheckpointer() {
+    if (!checkpointer_.joinable()) return;
+    {
+        std::lock_guard<std::mutex> lock(checkpoint_mutex_);
+        checkpoint_stop_ = true;
+    }
+    checkpoint_wake_.notify_one();
+    checkpointer_.join();
+}
+
+// A passive checkpoint never blocks the game's connection: it copies what no reader still needs, and the
+// game's next commit starts the WAL over once it was all copied.
+void SqlitePreferencesStore::CheckpointLoop() {
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(path_.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    DbPtr db(raw);
+    if (rc != SQLITE_OK) {
+        checkpoint_rc_ = rc;
+        return;
+    }
+    // This connection must never be the one whose close folds the WAL: the game's is the last.
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    std::unique_lock<std::mutex> lock(checkpoint_mutex_);
+    while (!checkpoint_stop_) {
+        checkpoint_wake_.wait_for(lock, std::chrono::milliseconds(kSyncIntervalMs),
+                                  [this] { return checkpoint_stop_; });
+        if (checkpoint_stop_ || !wal_dirty_.exchange(false)) continue;
+        lock.unlock();
+        rc = sqlite3_wal_checkpoint_v2(raw, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        checkpoint_rc_ = rc == SQLITE_BUSY ? SQLITE_OK : rc;  // busy: another checkpoint ran; next time
+        if (rc != SQLITE_OK) wal_dirty_ = true;
+        lock.lock();
+    }
+}
+
+// ---- reads ----
 
 template <typename T>
 T SqlitePreferencesStore::Get(const std::string& key, const T& fallback) const {
@@ -347,6 +500,12 @@ std::string SqlitePreferencesStore::GetString(const std::string& key, const std:
 bool SqlitePreferencesStore::HasKey(const std::string& key) const {
     return values_.count(key) > 0;
 }
+PreferencesStore::Kind SqlitePreferencesStore::KindOf(const std::string& key) const {
+    auto it = values_.find(key);
+    return it == values_.end() ? Kind::None : static_cast<Kind>(it->second.index() + 1);
+}
+
+// ---- writes ----
 
 int SqlitePreferencesStore::Run(sqlite3_stmt* stmt) {
     int rc = sqlite3_step(stmt);
@@ -378,6 +537,11 @@ int SqlitePreferencesStore::Upsert(const std::string& key, const Value& value) {
     return Run(stmt);
 }
 
+int SqlitePreferencesStore::Delete(const std::string& key) {
+    sqlite3_bind_text(delete_one_.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    return Run(delete_one_.get());
+}
+
 // Logs the first failure only: while the disk stays full every write fails the same way.
 void SqlitePreferencesStore::NoteFailure(const char* what, const std::string& key, int rc) {
     if (failed_writes_++ == 0) {
@@ -387,37 +551,95 @@ void SqlitePreferencesStore::NoteFailure(const char* what, const std::string& ke
     }
 }
 
+void SqlitePreferencesStore::Saved(const std::string& key, int rc) {
+    if (rc == SQLITE_OK) {
+        wal_dirty_.store(true, std::memory_order_relaxed);
+    } else {
+        NoteFailure("save", key, rc);
+    }
+}
+
 void SqlitePreferencesStore::SetInt(const std::string& key, int value) {
+    if (HoldForBatch(key, Value(value))) return;
     Value& slot = values_[key];
     slot = value;
-    if (const int rc = Upsert(key, slot); rc != SQLITE_OK) NoteFailure("save", key, rc);
+    if (db_) Saved(key, Upsert(key, slot));
 }
 
 void SqlitePreferencesStore::SetFloat(const std::string& key, float value) {
+    if (HoldForBatch(key, Value(value))) return;
     Value& slot = values_[key];
     slot = value;
-    if (const int rc = Upsert(key, slot); rc != SQLITE_OK) NoteFailure("save", key, rc);
+    if (db_) Saved(key, Upsert(key, slot));
 }
 
 void SqlitePreferencesStore::SetString(const std::string& key, const std::string& value) {
+    if (InBatch()) {
+        HoldForBatch(key, Value(value));
+        return;
+    }
     Value& slot = values_[key];
     if (std::string* s = std::get_if<std::string>(&slot)) {
         s->assign(value);  // reuses the buffer the old text had
     } else {
         slot = value;
     }
-    if (const int rc = Upsert(key, slot); rc != SQLITE_OK) NoteFailure("save", key, rc);
+    if (db_) Saved(key, Upsert(key, slot));
 }
 
 void SqlitePreferencesStore::DeleteKey(const std::string& key) {
+    if (HoldForBatch(key, std::nullopt)) return;
     if (values_.erase(key) == 0) return;  // not in memory means not in the file, or Resync removes it
-    sqlite3_bind_text(delete_one_.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    if (const int rc = Run(delete_one_.get()); rc != SQLITE_OK) NoteFailure("delete", key, rc);
+    if (!db_) return;
+    if (const int rc = Delete(key); rc != SQLITE_OK) {
+        NoteFailure("delete", key, rc);
+    } else {
+        wal_dirty_ = true;
+    }
 }
 
 void SqlitePreferencesStore::DeleteAll() {
     values_.clear();
-    if (const int rc = Run(delete_all_.get()); rc != SQLITE_OK) NoteFailure("delete all keys", "", rc);
+    if (!db_) return;
+    if (const int rc = Run(delete_all_.get()); rc != SQLITE_OK) {
+        NoteFailure("delete all keys", "", rc);
+    } else {
+        wal_dirty_ = true;
+    }
+}
+
+// All in one transaction, and into memory only once it is committed: a kill or a full disk leaves the
+// file and the game with none of it rather than half.
+bool SqlitePreferencesStore::CommitChanges(const std::vector<Change>& changes) {
+    auto apply = [&] {
+        for (const auto& [key, value] : changes) {
+            if (value) {
+                values_[key] = *value;
+            } else {
+                values_.erase(key);
+            }
+        }
+    };
+    if (!db_) {
+        apply();
+        return true;
+    }
+    sqlite3* db = db_.get();
+    int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    for (auto it = changes.begin(); rc == SQLITE_OK && it != changes.end(); ++it) {
+        rc = it->second ? Upsert(it->first, *it->second) : Delete(it->first);
+    }
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        const std::string why = ErrorText(db, rc);
+        if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        Log::Error(kArea, "cannot save " + std::to_string(changes.size()) + " changes together (" +
+                              changes.front().first + ", ...): " + why + "; none of them was made");
+        return false;
+    }
+    wal_dirty_ = true;
+    apply();
+    return true;
 }
 
 // One transaction, so a crash halfway leaves the previous file rather than a mix.
@@ -433,10 +655,20 @@ bool SqlitePreferencesStore::Resync() {
 }
 
 void SqlitePreferencesStore::Flush() {
+    if (!db_ || InBatch()) return;
     if (failed_writes_ > 0) {
         if (!Resync()) return;  // still failing; the first failure was logged
         Log::Warn(kArea, "saved again after " + std::to_string(failed_writes_) + " failed writes");
         failed_writes_ = 0;
+        wal_dirty_ = true;
+    }
+    if (checkpoints_ == Checkpoints::Background) {
+        const int rc = checkpoint_rc_.load();
+        if (rc != SQLITE_OK && !sync_failing_) {
+            Log::Warn(kArea, std::string("cannot sync the save file to storage: ") + sqlite3_errstr(rc));
+        }
+        sync_failing_ = rc != SQLITE_OK;
+        return;
     }
     if (sync_ == Sync::EveryWrite) return;
     // The game flushes after every save; syncing each time would cost a disk round trip per save.

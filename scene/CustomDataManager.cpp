@@ -1,8 +1,11 @@
 #include "scene/CustomDataManager.h"
 
+#include <set>
+
 #include "economy/EconomyLinks.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
+#include "platform/Utf8Text.h"
 
 namespace wobble {
 
@@ -11,6 +14,12 @@ std::function<void()> CustomDataManager::restore_ad_removal;
 
 namespace {
 constexpr const char* kKeys[4] = {"custom_head", "custom_eye", "custom_body", "custom_etc"};
+
+// Each doctored value is named once a run, not on every read.
+void WarnOnce(const std::string& key, const std::string& message) {
+    static std::set<std::string> warned;
+    if (warned.insert(key).second) Log::Warn("custom", message);
+}
 
 std::unique_ptr<CustomDataManager>& Instance() {
     static std::unique_ptr<CustomDataManager> instance;
@@ -39,7 +48,14 @@ Event<>& CustomDataManager::OnReset() {
 }
 
 std::string CustomDataManager::PetName() const {
-    return Services::Prefs().GetString("petName", "");
+    const std::string stored = Services::Prefs().GetString("petName", "");
+    std::string name;
+    AppendWithin(&name, stored, kNameLimit);
+    if (name.size() != stored.size()) {
+        WarnOnce("petName", "stored pet name of " + std::to_string(stored.size()) + " bytes is longer than " +
+                                std::to_string(kNameLimit) + " characters or not text; cut");
+    }
+    return name;
 }
 
 void CustomDataManager::SetPetName(const std::string& name) {
@@ -50,8 +66,18 @@ void CustomDataManager::SetPetName(const std::string& name) {
 void CustomDataManager::LoadCustom() {
     lockSave = true;
     PreferencesStore& prefs = Services::Prefs();
-    for (int i = 0; i < 4; ++i)
-        customData.Set(static_cast<CustomData::CustomType>(i), prefs.GetInt(kKeys[i], 0));
+    for (int i = 0; i < 4; ++i) {
+        int value = prefs.GetInt(kKeys[i], 0);
+        const PreferencesStore::Kind kind = prefs.KindOf(kKeys[i]);
+        if (kind != PreferencesStore::Kind::None && kind != PreferencesStore::Kind::Int) {
+            WarnOnce(kKeys[i], std::string("stored ") + kKeys[i] + " is not a number; reading it as 0");
+        } else if (value < 0 || value >= CustomData::kVariants) {
+            WarnOnce(kKeys[i], std::string("stored ") + kKeys[i] + " " + std::to_string(value) +
+                                   " is not a variant; reading it as 0");
+            value = 0;
+        }
+        customData.Set(static_cast<CustomData::CustomType>(i), value);
+    }
     lockSave = false;
 }
 

@@ -16,10 +16,14 @@ public:
 
     CustomData customData;
 
-    // "petName"; writing ignores an empty value and an unchanged one and does not flush.
+    // The most UTF-16 units a name holds (the name fields' limit).
+    static constexpr int kNameLimit = 15;
+    // "petName", cut to kNameLimit units (a doctored save's megabyte name would cost every frame);
+    // writing ignores an empty value and an unchanged one and does not flush.
     std::string PetName() const;
     void SetPetName(const std::string& name);
-    // Reads the four parts (each read raises the data's change event) and writes nothing back.
+    // Reads the four parts (each read raises the data's change event) and writes nothing back. A stored
+    // index outside the variants reads as 0 (logged once).
     void LoadCustom();
     void SaveCustom();
     // Erases the whole store but an owned ad removal, flushes, and raises the reset event.

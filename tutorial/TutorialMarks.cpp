@@ -13,6 +13,8 @@ constexpr const char* kKey = "tutori_newMark";
 struct Marks {
     bool loaded = false;
     std::array<bool, TutorialMarks::kCount> on{};
+    // A full reset wipes the store under the loaded marks; the next write must not put them back.
+    ScopedConnection on_reset;
 };
 Marks& M() {
     static Marks m;
@@ -21,6 +23,7 @@ Marks& M() {
 
 void Load() {
     Marks& m = M();
+    if (!m.on_reset.Connected()) m.on_reset = Links().on_full_reset.Add([] { M().loaded = false; });
     if (m.loaded) return;
     m.loaded = true;
     m.on.fill(false);
@@ -57,6 +60,7 @@ void TutorialMarks::Set(int index) {
 
 void TutorialMarks::Unload() {
     M().loaded = false;
+    M().on_reset.Disconnect();
 }
 
 void TutorialMarks::InstallLinks() {

@@ -2,9 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <limits>
+
 #include "economy/GameData.h"
 #include "economy/UpgradeManager.h"
+#include "platform/Log.h"
 #include "tests/support/GameFixture.h"
+#include "tests/support/TestPaths.h"
 
 namespace wobble {
 namespace {
@@ -166,6 +175,100 @@ TEST_F(GoldManagerTest, FullResetReloadsEverything) {
     EXPECT_DOUBLE_EQ(Wallet().Gold(), 1);
     EXPECT_EQ(Wallet().Gem(), 0);
     EXPECT_EQ(events, (std::vector<std::string>{"gold", "key", "gem"}));
+}
+
+TEST_F(GoldManagerTest, StoredGoldIsReadWithinRange) {
+    struct Case {
+        const char* stored;
+        double gold;
+    } cases[] = {
+        {"inf", DBL_MAX},  // an old save's overflowed wallet keeps the most it can hold, not 1
+        {"1e308", 1e308},  // large but finite: as it is
+        {"-5", 0},         // never below 0
+        {"-0", 0},         // plain 0, never shown as "-"
+        {"nan", 1},        // unreadable
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        test::ResetGameState();
+        memory_prefs.SetString("GoldManager.gold", c.stored);
+        EXPECT_EQ(Wallet().Gold(), c.gold);
+        EXPECT_FALSE(std::signbit(Wallet().Gold()));
+    }
+    test::ResetGameState();
+    memory_prefs.SetInt("GoldManager.gold", 500);  // a reset to the default, never silent
+    const std::string log_path = test::MakeTempDir("wallet-log") + "/wobble.log";
+    Log::Open(log_path);
+    EXPECT_EQ(Wallet().Gold(), 1);
+    Log::Close();
+    std::ifstream in(log_path);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("stored gold is not text; starting from 1 gold"), std::string::npos) << log;
+}
+
+TEST_F(GoldManagerTest, SumsStopAtTheLargestFiniteGoldAndTheNextStartKeepsIt) {
+    Wallet().SetGold(DBL_MAX);
+    Wallet().SetGold(Wallet().Gold() + DBL_MAX);
+    EXPECT_EQ(Wallet().Gold(), DBL_MAX);
+    Wallet().SetGold(std::numeric_limits<double>::infinity());
+    EXPECT_EQ(Wallet().Gold(), DBL_MAX);
+    StepFrames(1);
+    test::ResetGameState();
+    EXPECT_EQ(Wallet().Gold(), DBL_MAX);
+    Wallet().SetGold(-0.0);
+    StepFrames(1);
+    EXPECT_EQ(memory_prefs.GetString("GoldManager.gold"), "0");
+}
+
+TEST_F(GoldManagerTest, KeysAndGemsAddWithoutWrapping) {
+    Wallet().SetKey(INT_MAX - 1);
+    Wallet().AddKey(5);
+    EXPECT_EQ(Wallet().Key(), INT_MAX);
+    Wallet().AddKey(std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(Wallet().Key(), 0);
+    Wallet().SetGem(3);
+    Wallet().AddGem(-10);
+    EXPECT_EQ(Wallet().Gem(), 0);
+    Wallet().AddGem(std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(Wallet().Gem(), INT_MAX);
+    EXPECT_EQ(memory_prefs.GetInt("GoldManager.gem"), INT_MAX);
+    memory_prefs.SetInt("GoldManager.key", -4);
+    test::ResetGameState();
+    EXPECT_EQ(Wallet().Key(), 0);
+}
+
+TEST(GoldManagerReturnKey, SaturatesForHugeEscapeLevels) {
+    EXPECT_EQ(GoldManager::GetReturnKey(3), 12);
+    EXPECT_EQ(GoldManager::GetReturnKey(20), 250);
+    EXPECT_EQ(GoldManager::GetReturnKey(65535), INT_MAX);
+    EXPECT_EQ(GoldManager::GetReturnKey(INT_MAX), INT_MAX);
+}
+
+// The production clock and taps can change the balance several times a frame; the store sees one
+// write a frame, and nothing is lost beyond the frame a kill lands in.
+TEST_F(GoldManagerTest, GoldIsWrittenAtMostOnceAFrame) {
+    Wallet().Gold();
+    StepFrames(1);
+    const int before = memory_prefs.WriteCount();
+    for (int i = 2; i <= 11; ++i) Wallet().SetGold(i);
+    EXPECT_EQ(memory_prefs.WriteCount(), before + 1);
+    EXPECT_EQ(memory_prefs.GetString("GoldManager.gold"), "2");
+    StepFrames(1);
+    EXPECT_EQ(memory_prefs.WriteCount(), before + 2);
+    EXPECT_EQ(memory_prefs.GetString("GoldManager.gold"), "11");
+    StepFrames(3);
+    EXPECT_EQ(memory_prefs.WriteCount(), before + 2);
+
+    // Going to the background saves at once: the next frame may never come.
+    Wallet().SetGold(20);
+    Wallet().SetGold(21);
+    loop.SetPaused(true);
+    EXPECT_EQ(memory_prefs.GetString("GoldManager.gold"), "21");
+    loop.SetPaused(false);
+    Wallet().SetGold(30);
+    Wallet().SetGold(31);
+    GoldManager::DestroyInstance();  // and so does the end of the run
+    EXPECT_EQ(memory_prefs.GetString("GoldManager.gold"), "31");
 }
 
 }  // namespace

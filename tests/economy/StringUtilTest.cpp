@@ -73,8 +73,12 @@ TEST(StringUtil, ParseMoneyShortensWithSuffixAndCutsToTwoDecimals) {
         {4e18, "4aa"},
         {1e54, "1000al"},
         {1e57, "1000000al"},
-        // 1e60 / 1000^17 lands just under 1e9 (999999999.99999988), so the cut keeps .99.
-        {1e60, "999999999.99al"},
+        // Taken from the decimal digits: dividing by 1000 seventeen times drifts (1e60 would land on
+        // 999999999.99999988 and show .99, 1.23456e54 on 1234.5599...).
+        {1e60, "1000000000al"},
+        {1.23456e54, "1234.56al"},
+        {1.234e66, "1234000000000000al"},
+        {-0.0, "0"},
         // Cents taken from num * 100 read 28.999... and 114.999... here.
         {0.29, "0.29"},
         {1150, "1.15K"},
@@ -82,7 +86,7 @@ TEST(StringUtil, ParseMoneyShortensWithSuffixAndCutsToTwoDecimals) {
         // once divided 17 times).
         {1e-7, "0"},
         {5e66, "5000000000000000al"},
-        {1e75, "999999999999999800000000al"},
+        {1e75, "1000000000000000000000000al"},
         {kInf, "0"},
         {-kInf, "0"},
         {kNaN, "0"},

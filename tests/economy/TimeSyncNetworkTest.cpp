@@ -65,7 +65,8 @@ TEST_F(TimeSyncNetworkTest, BadAnswersAreFailuresAndAreRetried) {
     for (int attempt = 1; attempt <= 3; ++attempt) {
         ASSERT_TRUE(StepUntil([&] { return TimeSync::count_retry == attempt; })) << attempt;
         EXPECT_FALSE(TimeSync::IsEnable());
-        EXPECT_DOUBLE_EQ(TimeSync::time_server, static_cast<double>(clock.UtcNowMs()));
+        // The device clock stands still here, so the clock goes on from the ticked game time.
+        EXPECT_GE(TimeSync::time_server, static_cast<double>(clock.UtcNowMs()));
         StepFrames(attempt * 60 + 5);  // the retry waits 1 s, then 2 s
     }
     StepFrames(300);

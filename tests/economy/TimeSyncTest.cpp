@@ -107,6 +107,42 @@ TEST_F(TimeSyncTest, SavedTimeMovesEveryTenSecondsAndIsUsedAtTheNextStart) {
     EXPECT_DOUBLE_EQ(TimeSync::GetTime(), kServer + 20000 + 1000);
 }
 
+// Offline at start, the game clock goes on from the later of the saved game time and the device clock:
+// a device clock set back does not take it back, one set forward still moves it.
+TEST_F(TimeSyncTest, OfflineTheClockNeverRunsBackButFollowsTheDeviceForward) {
+    constexpr double kSaved = kNow + 3600000;
+    constexpr std::int64_t kDay = 86400000;
+    struct Case {
+        const char* name;
+        std::int64_t device_offset;
+        double game_time;
+    } cases[] = {
+        {"device set back a day", -kDay, kSaved},
+        {"device set forward a day", kDay, kNow + kDay},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ResetGameState();
+        memory_prefs.SetString(TimeSync::kPrefsKey, "1767229200000");
+        clock.SetUtcMs(static_cast<std::int64_t>(kNow) + c.device_offset);
+        for (int i = 0; i < 3; ++i) fake.Fail("offline");
+        TimeSync::Init();
+        StepFrames(1);
+        ASSERT_EQ(TimeSync::count_retry, 1);
+        EXPECT_NEAR(TimeSync::GetTime(), c.game_time, 1000);
+        // Moved again while offline: forward counts at the next failed fetch, back never.
+        const double before = TimeSync::GetTime();
+        clock.AdvanceMs(-2 * kDay);
+        StepFrames(70);
+        ASSERT_EQ(TimeSync::count_retry, 2);
+        EXPECT_GE(TimeSync::GetTime(), before);
+        clock.AdvanceMs(10 * kDay);
+        StepFrames(130);
+        ASSERT_EQ(TimeSync::count_retry, 3);
+        EXPECT_NEAR(TimeSync::GetTime(), static_cast<double>(clock.UtcNowMs()), 1000);
+    }
+}
+
 TEST_F(TimeSyncTest, FailuresFallBackToTheDeviceAndRetryTwice) {
     for (const char* body : {"not json", R"({"Result":{"Timestamp":0}})"}) fake.Answer(200, body);
     fake.Fail("could not connect");

@@ -2,12 +2,28 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <cfloat>
+#include <chrono>
+#include <climits>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <random>
+#include <thread>
+#include <vector>
 
 #include "economy/EconomyLinks.h"
 #include "economy/GameData.h"
 #include "economy/GoldManager.h"
+#include "platform/Log.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/GameFixture.h"
+#include "tests/support/KilledAtWriteStore.h"
+#include "tests/support/TestPaths.h"
 
 namespace wobble {
 namespace {
@@ -21,6 +37,41 @@ protected:
     void SetLevels(const std::string& text) { memory_prefs.SetString("UpgradeManager.data", text); }
     void SetLv20(const std::string& text) { memory_prefs.SetString("UpgradeManager.data_lv20", text); }
     GoldManager& Wallet() { return GoldManager::GetInstance(); }
+    using Values = std::map<std::string, PreferencesStore::Value>;
+    // Runs `act` on a game started from `start` and killed after each number of writes in turn, and
+    // hands the game a restart finds to `check`, until a run's writes all landed.
+    void KillAtEveryWrite(const Values& start, const std::function<void()>& act,
+                          const std::function<void()>& check) {
+        for (int landing = 0;; ++landing) {
+            SCOPED_TRACE("killed after " + std::to_string(landing) + " writes");
+            test::KilledAtWriteStore killed(start, landing);
+            prefs = &killed;
+            Install();
+            test::ResetGameState();
+            act();
+            const Values disk = killed.Disk();
+            const bool all_landed = killed.Writes() <= landing;
+            test::ResetGameState();
+            MemoryPreferencesStore restarted;
+            for (const auto& [key, value] : disk) {
+                std::visit(
+                    [&, &key = key](const auto& v) {
+                        using T = std::decay_t<decltype(v)>;
+                        if constexpr (std::is_same_v<T, int>) restarted.SetInt(key, v);
+                        if constexpr (std::is_same_v<T, float>) restarted.SetFloat(key, v);
+                        if constexpr (std::is_same_v<T, std::string>) restarted.SetString(key, v);
+                    },
+                    value);
+            }
+            prefs = &restarted;
+            Install();
+            check();
+            test::ResetGameState();
+            prefs = &memory_prefs;
+            Install();
+            if (all_landed || landing > 50) break;
+        }
+    }
     // All 45 progress types at `level`, written as a stored game.
     void StoreAllProgressAt(int level, int count = UpgradeDefine::kCount) {
         std::string text;
@@ -82,6 +133,7 @@ TEST_F(UpgradeManagerTest, Prices) {
 }
 
 TEST_F(UpgradeManagerTest, ValuesIncludeLevel20Doublings) {
+    SetLevels("quality1=20;ball2=40;sec2=20");  // steps need the levels that earn them
     SetLv20("quality1=1;ball2=2;sec2=1");
     struct Case {
         int type, level;
@@ -346,6 +398,153 @@ TEST_F(UpgradeManagerTest, ProductionLinesFollowTheTier1Levels) {
     UpgradeManager::UpdateSec();
     EXPECT_EQ(hud.lines[2], "(hidden)");
     EXPECT_EQ(hud.lines[0], "(hidden)");
+}
+
+std::string AllProgressAt(int level, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        if (!text.empty()) text += ";";
+        text += UpgradeManager::TypeToString(UpgradeDefine::AR_TYPE()[i]) + "=" + std::to_string(level);
+    }
+    return text;
+}
+
+// A kill between the payment and what it bought must not keep one without the other.
+TEST_F(UpgradeManagerTest, APaymentAndWhatItBuysSurviveAKillAtAnyWriteTogether) {
+    GoldManager* wallet = nullptr;
+    auto w = [&]() -> GoldManager& { return *(wallet = &GoldManager::GetInstance()); };
+    struct Case {
+        const char* name;
+        Values start;
+        std::function<void()> act;
+        std::function<bool()> before, after;
+    } cases[] = {
+        {"first level of a slot after the story escape (gold, level and a key)",
+         {{"GoldManager.gold", std::string("100")},
+          {"UpgradeManager.data", std::string("ball1=1;sec1=1")},
+          {"isClear", 5}},
+         [] { ASSERT_TRUE(UpgradeManager::Upgrade(UpgradeManager::kQuality1)); },
+         [&] {
+             return w().Gold() == 100 && UpgradeManager::GetLevel(UpgradeManager::kQuality1) == 0 &&
+                    w().Key() == 0;
+         },
+         [&] {
+             return w().Gold() == 90 && UpgradeManager::GetLevel(UpgradeManager::kQuality1) == 1 &&
+                    w().Key() == 1;
+         }},
+        {"super upgrade paid in keys",
+         {{"GoldManager.key", 5}},
+         [] { ASSERT_TRUE(UpgradeManager::SuperUpgrade(UpgradeManager::kSuperBall)); },
+         [&] { return w().Key() == 5 && UpgradeManager::GetLevel(UpgradeManager::kSuperBall) == 0; },
+         [&] { return w().Key() == 4 && UpgradeManager::GetLevel(UpgradeManager::kSuperBall) == 1; }},
+        {"escape (keys, reset, gold, counter)",
+         {{"GoldManager.gold", std::string("5000")},
+          {"GoldManager.key", 3},
+          {"UpgradeManager.data", AllProgressAt(20, 20)},
+          {"UpgradeManager.data_lv20", std::string("ball1=1")},
+          {"UpgradeManager.sec_rate", std::string("7")}},
+         [] { UpgradeManager::Escape(); },
+         [&] {
+             return w().Key() == 3 && UpgradeManager::GetProgress() == 20 && w().Gold() == 5000 &&
+                    UpgradeManager::GetSecRate() == 7 &&
+                    UpgradeManager::GetLv20(UpgradeManager::kBall1) == 1 &&
+                    !Services::Prefs().HasKey("count_escape2");
+         },
+         [&] {
+             return w().Key() == 253 && UpgradeManager::GetProgress() == 2 && w().Gold() == 1 &&
+                    UpgradeManager::GetSecRate() == 0 &&
+                    UpgradeManager::GetLv20(UpgradeManager::kBall1) == 0 &&
+                    Services::Prefs().GetInt("count_escape2") == 1;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KillAtEveryWrite(c.start, c.act, [&] {
+            const bool before = c.before(), after = c.after();
+            EXPECT_TRUE(before || after) << "gold " << w().Gold() << ", keys " << w().Key() << ", progress "
+                                         << UpgradeManager::GetProgress();
+        });
+    }
+}
+
+TEST_F(UpgradeManagerTest, DoctoredLevelsAreReadWithinTheirRange) {
+    SetLevels("ball1=-5;sec1=2147483647;quality1=40;key=2147483647;super_agg=-3;super_ball=100000;other=-2");
+    SetLv20("quality1=5;ball1=1;sec1=-1;other=4");
+    memory_prefs.SetString("UpgradeManager.sec_rate", "-12");
+    EXPECT_EQ(UpgradeManager::GetLevel(UpgradeManager::kBall1), 0);
+    const int sec_max = UpgradeManager::GetMaxLevel(UpgradeManager::kSec1);
+    EXPECT_EQ(UpgradeManager::GetLevel(UpgradeManager::kSec1), sec_max);
+    EXPECT_EQ(UpgradeManager::GetLevel(UpgradeManager::kQuality1), 40);
+    EXPECT_EQ(UpgradeManager::GetLevel(UpgradeManager::kKey), INT_MAX - 1);
+    EXPECT_EQ(UpgradeManager::GetLevel(UpgradeManager::kSuperAgg), 0);
+    EXPECT_EQ(UpgradeManager::GetLevel(UpgradeManager::kSuperBall),
+              UpgradeManager::GetMaxLevel(UpgradeManager::kSuperBall));
+    // Two doublings at level 40, not five: a doctored save must not multiply income.
+    EXPECT_EQ(UpgradeManager::GetLv20(UpgradeManager::kQuality1), 2);
+    EXPECT_EQ(UpgradeManager::GetLv20(UpgradeManager::kBall1), 0);
+    EXPECT_EQ(UpgradeManager::GetLv20(UpgradeManager::kSec1), 0);
+    EXPECT_EQ(UpgradeManager::GetSecRate(), 0);
+    memory_prefs.SetString("UpgradeManager.sec_rate", "1.7e308");
+    UpgradeManager::Unload();
+    ASSERT_TRUE(UpgradeManager::Upgrade(UpgradeManager::kSecRate));  // 1.7e308 twice over
+    EXPECT_EQ(UpgradeManager::GetSecRate(), DBL_MAX);
+    UpgradeManager::Unload();
+    EXPECT_EQ(UpgradeManager::GetSecRate(), DBL_MAX);
+
+    // The maximum is the last level with a price its currency can hold, and nothing buys past it.
+    EXPECT_TRUE(std::isfinite(UpgradeManager::GetPay(UpgradeManager::kSec1, sec_max - 1)));
+    EXPECT_FALSE(std::isfinite(UpgradeManager::GetPay(UpgradeManager::kSec1, sec_max)));
+    const int ball_max = UpgradeManager::GetMaxLevel(UpgradeManager::kSuperBall);
+    EXPECT_LE(UpgradeManager::GetSuperPay(UpgradeManager::kSuperBall, ball_max - 1), INT_MAX);
+    EXPECT_GT(UpgradeManager::GetSuperPay(UpgradeManager::kSuperBall, ball_max), INT_MAX);
+    Wallet().SetGold(DBL_MAX);
+    Wallet().SetKey(INT_MAX);
+    EXPECT_FALSE(UpgradeManager::Upgrade(UpgradeManager::kSec1));
+    EXPECT_FALSE(UpgradeManager::Upgrade(UpgradeManager::kKey));
+    EXPECT_FALSE(UpgradeManager::SuperUpgrade(UpgradeManager::kSuperBall));
+    EXPECT_EQ(UpgradeManager::GetLevel(UpgradeManager::kSec1), sec_max);
+}
+
+TEST_F(UpgradeManagerTest, UpgradeDataOfTheWrongKindReadsAsEmptyAndSaysSo) {
+    const std::string log_path = test::MakeTempDir("upgrade-log") + "/wobble.log";
+    Log::Open(log_path);
+    memory_prefs.SetInt("UpgradeManager.data", 12);
+    memory_prefs.SetString("UpgradeManager.data_lv20", "ball1=x;;=3");
+    EXPECT_EQ(UpgradeManager::GetProgress(), 0);
+    Log::Close();
+    std::ifstream in(log_path);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("UpgradeManager.data is not text"), std::string::npos) << log;
+    EXPECT_NE(log.find("skipped 2 unreadable pieces of UpgradeManager.data_lv20"), std::string::npos) << log;
+}
+
+// The real thing: a game buying upgrades in a loop, killed at random instants and restarted on what it
+// left; each start checks that the gold and the levels agree with the income it recorded.
+TEST(UpgradeKill, KilledAtRandomNeverKeepsGoldPaidWithoutTheLevel) {
+    const std::string exe = WOBBLE_BINARY_DIR "/tests/upgrade_buyer";
+    const std::string dir = test::MakeTempDir("upgrade-kill");
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> delay_ms(1, 40);
+    int last_levels = 0;
+    for (int round = 0; round <= 100; ++round) {
+        SCOPED_TRACE("start " + std::to_string(round));
+        std::vector<std::string> argv = {exe, dir};
+        if (round == 100) argv.push_back("--check-only");  // the check after the last kill
+        test::ChildProcess buyer(argv);
+        ASSERT_TRUE(buyer.Running());
+        const std::string check = buyer.WaitForLine("check ", 20);
+        ASSERT_EQ(check.rfind("check ok ", 0), 0u) << check;
+        last_levels = std::stoi(check.substr(9));
+        if (round == 100) break;
+        ASSERT_EQ(buyer.WaitForLine("ready", 20), "ready");
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms(rng)));
+        buyer.Kill(SIGKILL);
+    }
+    // Kills that all land before the first purchase would prove nothing.
+    EXPECT_GE(last_levels, 100);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

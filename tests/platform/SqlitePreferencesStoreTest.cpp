@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -85,6 +86,12 @@ protected:
         return store;
     }
     std::string File() const { return dir_ + "/" + SqlitePreferencesStore::kFileName; }
+    std::unique_ptr<SqlitePreferencesStore> Open_(const std::string& dir) {
+        std::string error;
+        auto store = SqlitePreferencesStore::Open(dir, &error);
+        EXPECT_TRUE(store) << error;
+        return store;
+    }
 
     const std::string dir_ = test::MakeTempDir("sqlite-prefs");
     const std::string log_path_ = test::MakeTempDir("sqlite-prefs-log") + "/wobble.log";
@@ -266,11 +273,6 @@ INSTANTIATE_TEST_SUITE_P(
                                  WriteBytes(file, bytes);
                                  WriteBytes(file + "-wal", "stale log that must not be overwritten");
                              }},
-                      Damage{"UnknownKind",
-                             [](const std::string& dir, const std::string& file) {
-                                 MakeGoodFile(dir);
-                                 Patch(file, "string", "strong");
-                             }},
                       Damage{"OtherColumns",
                              [](const std::string& dir, const std::string& file) {
                                  MakeGoodFile(dir);
@@ -292,14 +294,6 @@ INSTANTIATE_TEST_SUITE_P(
                              }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SqlitePrefs, OpenFailsWithAReasonWhenTheFolderCannotHoldAFile) {
-    WriteBytes(dir_ + "/plain-file", "x");
-    std::string error;
-    auto store = SqlitePreferencesStore::Open(dir_ + "/plain-file/data", &error);
-    EXPECT_FALSE(store);
-    EXPECT_NE(error.find("plain-file"), std::string::npos) << error;
-}
-
 // Makes every write that grows a file fail, as a full disk does, while it lives.
 class FullDisk {
 public:
@@ -319,6 +313,175 @@ private:
     rlimit old_limit_{};
     void (*old_handler_)(int) = SIG_DFL;
 };
+
+// A row of a kind the store does not know, or a value its kind cannot hold, costs that key only.
+TEST_F(SqlitePrefs, BadRowsReadAsTheirDefaultAndTheRestLoads) {
+    MakeGoodFile(dir_);
+    ASSERT_FALSE(HasFatalFailure());
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(File().c_str(), &db), SQLITE_OK);
+        const char* breaks =
+            "UPDATE prefs SET kind = 'strong' WHERE key = 'k';"
+            "UPDATE prefs SET value = 'seven' WHERE key = 'n7';"
+            "UPDATE prefs SET value = 5000000000 WHERE key = 'n8';"
+            "UPDATE prefs SET kind = 'float', value = 1e300 WHERE key = 'n9';"
+            "INSERT INTO prefs VALUES(x'00ff', 'int', 1);";
+        EXPECT_EQ(sqlite3_exec(db, breaks, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    auto store = Open();
+    ASSERT_TRUE(store);
+    EXPECT_TRUE(MovedAside(dir_).empty());
+    const std::string log = ReadBytes(log_path_);
+    for (const char* key : {"k", "n7", "n8", "n9"}) {
+        EXPECT_FALSE(store->HasKey(key)) << key;
+        EXPECT_NE(log.find(std::string("key \"") + key + "\""), std::string::npos) << key << "\n" << log;
+    }
+    EXPECT_NE(log.find("without a text key"), std::string::npos) << log;
+    EXPECT_EQ(store->GetInt("n6", -1), 6);
+    EXPECT_EQ(store->GetInt("n39", -1), 39);
+    // The next set of a key replaces its bad row.
+    store->SetString("k", "again");
+    store->SetInt("n7", 70);
+    store.reset();
+    store = Open();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->GetString("k"), "again");
+    EXPECT_EQ(store->GetInt("n7"), 70);
+    EXPECT_FALSE(store->HasKey("n8"));
+}
+
+// Runs `check` where files the test made are not writable: as "nobody" in a child process when the
+// tests run as root (root writes anywhere), else here. Answers what went wrong, "" when nothing did.
+std::string WithoutWriteRights(const std::function<std::string()>& check) {
+    if (::geteuid() != 0) return check();
+    int fds[2];
+    if (::pipe(fds) != 0) return "no pipe";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        std::string result = ::setgid(65534) == 0 && ::setuid(65534) == 0 ? check() : "cannot become nobody";
+        if (result.empty()) result = "ok";
+        const ssize_t written = ::write(fds[1], result.data(), result.size());
+        ::_exit(written == static_cast<ssize_t>(result.size()) ? 0 : 1);
+    }
+    ::close(fds[1]);
+    std::string result;
+    char chunk[512];
+    for (ssize_t n; (n = ::read(fds[0], chunk, sizeof chunk)) > 0;)
+        result.append(chunk, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status)) return "the child died: " + result;
+    return result == "ok" ? "" : result;
+}
+
+// An intact save that cannot be written is a permission problem, not damage: it stays where it is,
+// the game gets what it holds, and changes live in memory only.
+TEST_F(SqlitePrefs, AnIntactSaveThatCannotBeWrittenIsPlayedFromMemoryAndLeftInPlace) {
+    struct Case {
+        const char* name;
+        fs::perms file;
+        fs::perms folder;
+    } cases[] = {
+        {"read-only file", fs::perms(0444), fs::perms(0777)},
+        // The file could be written, but the -wal beside it cannot be created.
+        {"folder without write rights", fs::perms(0666), fs::perms(0555)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string parent = test::MakeTempDir("sqlite-prefs-ro");
+        const std::string dir = parent + "/save ?#%41";  // read through a URI: nothing in it may escape
+        MakeGoodFile(dir);
+        ASSERT_FALSE(HasFatalFailure());
+        const std::string file = dir + "/" + SqlitePreferencesStore::kFileName;
+        const std::string original = ReadBytes(file);
+        fs::permissions(file, c.file);
+        fs::permissions(dir, c.folder);
+        const std::string failure = WithoutWriteRights([&]() -> std::string {
+            std::string error;
+            auto store = SqlitePreferencesStore::Open(dir, &error);
+            if (!store) return "no store: " + error;
+            if (store->SaveProblem().empty()) return "no save problem reported";
+            if (store->GetString("k") != "v" || store->GetInt("n7") != 7) return "the values were not read";
+            store->SetInt("n7", 99);
+            store->DeleteKey("n8");
+            {
+                PreferencesStore::Batch batch(*store);
+                store->SetString("k", "w");
+                if (!batch.Commit()) return "a batch failed in memory";
+            }
+            store->Flush();
+            if (store->GetInt("n7") != 99 || store->HasKey("n8") || store->GetString("k") != "w")
+                return "changes did not reach memory";
+            return "";
+        });
+        fs::permissions(dir, fs::perms(0755));
+        fs::permissions(file, fs::perms(0644));
+        EXPECT_EQ(failure, "");
+        EXPECT_TRUE(MovedAside(dir).empty());
+        EXPECT_EQ(ReadBytes(file), original);
+        EXPECT_NE(ReadBytes(log_path_).find("cannot be written"), std::string::npos) << ReadBytes(log_path_);
+        auto store = Open_(dir);
+        ASSERT_TRUE(store);
+        EXPECT_EQ(store->GetInt("n7"), 7);
+        EXPECT_EQ(store->GetString("k"), "v");
+        store.reset();
+        fs::remove_all(parent);
+    }
+}
+
+TEST_F(SqlitePrefs, ABatchIsSavedWholeOrNotAtAllAndReadsWaitForItsCommit) {
+    auto store = Open();
+    ASSERT_TRUE(store);
+    store->SetString("gold", "100");
+    store->SetString("levels", "ball1=1");
+    {
+        PreferencesStore::Batch batch(*store);
+        store->SetString("gold", "90");
+        store->SetString("levels", "ball1=2");
+        store->DeleteKey("never");
+        {
+            PreferencesStore::Batch inner(*store);  // joins the outer one
+            store->SetInt("keys", 1);
+            EXPECT_TRUE(inner.Commit());
+        }
+        EXPECT_EQ(store->GetString("gold"), "100");
+        EXPECT_FALSE(store->HasKey("keys"));
+        FullDisk full;
+        EXPECT_FALSE(batch.Commit());
+    }
+    EXPECT_EQ(store->GetString("gold"), "100");
+    EXPECT_EQ(store->GetString("levels"), "ball1=1");
+    EXPECT_FALSE(store->HasKey("keys"));
+    EXPECT_EQ(store->UnsavedFailures(), 0u);  // nothing the game sees is missing from the file
+    {
+        PreferencesStore::Batch batch(*store);
+        store->SetString("gold", "80");
+        store->SetString("levels", "ball1=3");
+        EXPECT_TRUE(batch.Commit());
+    }
+    {
+        PreferencesStore::Batch dropped(*store);
+        store->SetString("gold", "0");
+    }
+    EXPECT_EQ(store->GetString("gold"), "80");
+    store.reset();
+    store = Open();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->GetString("gold"), "80");
+    EXPECT_EQ(store->GetString("levels"), "ball1=3");
+}
+
+TEST_F(SqlitePrefs, OpenFailsWithAReasonWhenTheFolderCannotHoldAFile) {
+    WriteBytes(dir_ + "/plain-file", "x");
+    std::string error;
+    auto store = SqlitePreferencesStore::Open(dir_ + "/plain-file/data", &error);
+    EXPECT_FALSE(store);
+    EXPECT_NE(error.find("plain-file"), std::string::npos) << error;
+}
 
 TEST_F(SqlitePrefs, FailedWritesKeepTheGameGoingAndAreSavedByALaterFlush) {
     auto store = Open();

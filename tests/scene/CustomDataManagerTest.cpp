@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <string>
+
 #include "economy/GoldManager.h"
 #include "platform/scene/World.h"
 #include "scene/ViewPetCustom.h"
@@ -38,6 +41,36 @@ TEST_F(CustomDataManagerTest, PetNameIgnoresEmptyAndUnchangedValues) {
     M().SetPetName("Pip");
     EXPECT_EQ(M().PetName(), "Pip");
     EXPECT_EQ(memory_prefs.FlushCount(), flushes);  // callers flush
+}
+
+// A doctored look index would crash the customise panel and hide every part of the pet.
+TEST_F(CustomDataManagerTest, StoredLookIndicesOutsideTheVariantsReadAsTheFirst) {
+    memory_prefs.SetInt("custom_head", -3);
+    memory_prefs.SetInt("custom_eye", CustomData::kVariants);
+    memory_prefs.SetInt("custom_body", CustomData::kVariants - 1);
+    memory_prefs.SetInt("custom_etc", INT_MIN);
+    M().LoadCustom();
+    EXPECT_EQ(M().customData.Head(), 0);
+    EXPECT_EQ(M().customData.Eye(), 0);
+    EXPECT_EQ(M().customData.Body(), CustomData::kVariants - 1);
+    EXPECT_EQ(M().customData.Etc(), 0);
+    EXPECT_EQ(memory_prefs.GetInt("custom_head"), -3);  // reading writes nothing back
+}
+
+TEST_F(CustomDataManagerTest, AStoredPetNameIsCutToFifteenUnits) {
+    std::string chicks;  // U+1F423 counts two units: seven fill 14, the eighth does not fit
+    for (int i = 0; i < 8; ++i) chicks += "\xF0\x9F\x90\xA3";
+    const struct {
+        std::string stored, read;
+    } cases[] = {
+        {std::string(1 << 20, 'a'), std::string(15, 'a')},
+        {"Pip", "Pip"},
+        {chicks, chicks.substr(0, 7 * 4)},
+    };
+    for (const auto& c : cases) {
+        memory_prefs.SetString("petName", c.stored);
+        EXPECT_EQ(M().PetName(), c.read);
+    }
 }
 
 TEST_F(CustomDataManagerTest, ResetErasesAllButAnOwnedAdRemovalAndReloadsTheWallet) {
