@@ -142,6 +142,8 @@ const std::vector<ScreenCase>& Screens() {
          [](const ScreenKit&) { PopupShopLv20::Create(); }},
         {"lock", kPlayingSave, "SceneGame", "PopupLock",
          [](const ScreenKit&) { Links().show_lock_notice("Unlock at Level 20"); }},
+        {"lock_save_not_kept", kPlayingSave, "SceneGame", "PopupLock",
+         [](const ScreenKit&) { Links().show_lock_notice("save_not_kept"); }},
         {"help1", kPlayingSave, "SceneGame", "PopupHelpUpgrade", [](const ScreenKit&) { ShowHelp(1); }},
         {"help2", kPlayingSave, "SceneGame", "PopupHelpUpgrade", [](const ScreenKit&) { ShowHelp(2); }},
         {"help3", kPlayingSave, "SceneGame", "PopupHelpUpgrade", [](const ScreenKit&) { ShowHelp(3); }},
