@@ -14,10 +14,14 @@ void RegisterProgressionComponents() {
     Templates::RegisterComponent("ViewLevel", [](Node& n, TemplateFields&) { n.AddComponent<ViewLevel>(); });
 
     // Every gold reward on the game screen: the label rises where it was earned and cans fly to the gold.
-    SceneGame::show_gold_effect = [](Vec2 world, double amount) {
-        const Vec2 local = FXGold::WorldToParentLocal(world);
-        if (FXGold* label = FXGold::Create(local.x, local.y)) label->SetValue(amount);
-        FxFlyCan::Play(amount, local, HapticManager::Level::Small);
+    SceneGame::show_gold_effect = [](const SceneGame::GoldRewardFx& reward) {
+        const Vec2 label_at = FXGold::WorldToParentLocal(reward.label);
+        if (FXGold* label = FXGold::Create(label_at.x, label_at.y)) {
+            label->SetValue(reward.amount);
+            label->node()->scale = {reward.label_scale, reward.label_scale};
+        }
+        FxFlyCan::Play(reward.amount, FxFly::WorldToParentLocal(reward.cans_from),
+                       HapticManager::Level::Small, reward.cans);
     };
 }
 

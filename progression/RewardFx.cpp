@@ -161,7 +161,11 @@ void FxFly::Play(FxTemplate& cached, const std::string& resource_path, Vec2 end_
         if (!built) return;
         Node* icon;
         if (*slot < 0) {
-            icon = owner->AddChild(std::move(built));
+            // Under the rising labels on top, so a label stays readable over the icons leaving its spot.
+            int index = static_cast<int>(owner->ChildCount());
+            while (index > 0 && owner->Child(static_cast<std::size_t>(index - 1))->GetComponent<FXGold>())
+                --index;
+            icon = owner->AddChild(std::move(built), index);
             *slot = icon->SiblingIndex();
         } else {
             icon = owner->AddChild(std::move(built), std::min(*slot, static_cast<int>(owner->ChildCount())));

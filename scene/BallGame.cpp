@@ -14,6 +14,7 @@
 #include "platform/scene/Input.h"
 #include "platform/scene/Template.h"
 #include "platform/tween/NodeTimers.h"
+#include "platform/tween/Tween.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -166,13 +167,16 @@ void BallGame::ScoreUp() {
 
 void BallGame::BallBonus() {
     double amount = UpgradeManager::GetTotalValue(UpgradeManager::kFamilyBall);
-    if (score >= kDoubleFrom) {
+    const bool doubled = score >= kDoubleFrom;
+    if (doubled) {
         const double s = UpgradeManager::GetSuperValue(UpgradeManager::kSuperBall,
                                                        UpgradeManager::GetLevel(UpgradeManager::kSuperBall));
         amount = (amount + amount * s / 100) * 2;
     }
+    // From the doubling on the label is drawn twice as big and two cans fly.
     if (SceneGame::show_gold_effect)
-        SceneGame::show_gold_effect({last_pointer_.x, last_pointer_.y + 100}, amount);
+        SceneGame::show_gold_effect(
+            SceneGame::RewardAt(last_pointer_, amount, doubled ? 2.0f : 1.0f, doubled ? 2 : 1));
     GoldManager& wallet = GoldManager::GetInstance();
     wallet.SetGold(wallet.Gold() + amount);
     links::AchievementAdd(AchievementMetric::GoldEarned, amount);
@@ -228,10 +232,20 @@ void BallGame::RemoveGame() {
 // ---- score panel ----
 
 void PopBall::Open() {
-    node()->SetActive(true);
+    Node* n = node();
+    const bool was_shown = n->ActiveSelf();
+    n->SetActive(true);
     NodeTimers::Cancel(hide_);
     hide_ = 0;
+    shown_score_ = -1;
     Display();
+    Tweens::KillAll(n->Handle());  // a leave still running ends here
+    if (was_shown) {
+        n->scale = {1, 1};
+        return;
+    }
+    n->scale = {kPopScale, kPopScale};
+    Tweens::ScaleTo(n, Vec2{1, 1}, kPopSeconds, Ease::OutBack);
 }
 
 void PopBall::OnEnable() {
@@ -245,7 +259,14 @@ void PopBall::OnEnable() {
         if (!p) return;
         NodeTimers::Cancel(p->hide_);
         p->hide_ = NodeTimers::After(h, 1.0, [h] {
-            if (Node* m = h.Get()) m->SetActive(false);
+            Node* m = h.Get();
+            if (!m) return;
+            Tweens::ScaleTo(m, Vec2{kPopScale, kPopScale}, kLeaveSeconds, Ease::InQuad).OnComplete([h] {
+                if (Node* gone = h.Get()) {
+                    gone->SetActive(false);
+                    gone->scale = {1, 1};
+                }
+            });
         });
     });
     Display();
@@ -263,6 +284,14 @@ void PopBall::Display() {
     };
     set("group/tf_score", BallGame::score);
     set("group/tf_best", BallGame::bestScore);
+    // Each new point gives the score a small punch.
+    if (Node* score = node()->Find("group/tf_score");
+        score && shown_score_ >= 0 && BallGame::score > shown_score_) {
+        Tweens::KillAll(score->Handle());
+        score->scale = {kPunchScale, kPunchScale};
+        Tweens::ScaleTo(score, Vec2{1, 1}, kPunchSeconds, Ease::OutQuad);
+    }
+    shown_score_ = BallGame::score;
     if (Node* mark = node()->Find("go_new")) mark->SetActive(BallGame::score >= BallGame::bestScore);
 }
 

@@ -63,6 +63,10 @@ private:
 
 class PopBall : public Component {
 public:
+    // The panel pops in from this scale and leaves shrinking towards it; a new point punches the score.
+    static constexpr float kPopScale = 0.8f, kPopSeconds = 0.25f, kLeaveSeconds = 0.15f;
+    static constexpr float kPunchScale = 1.25f, kPunchSeconds = 0.2f;
+
     void Open();
     void Display();
     void OnEnable() override;
@@ -71,6 +75,7 @@ public:
 private:
     ScopedConnection on_change_, on_finish_;
     TimerId hide_ = 0;
+    int shown_score_ = -1;
 };
 
 class DoorObject : public Component {

@@ -140,14 +140,30 @@ void GameHud::SetOverlayHidden(bool hidden) {
 
 void GameHud::SetGoldVisible(bool visible) {
     const bool shown = visible && !overlayHidden;
+    gold_shown_ = shown;
     const float alpha = shown ? 1 : 0;
     SetAlpha(TextAt(kGold), alpha);
     SetAlpha(TextAt(kGoldShort), alpha);
     Show(Find(kIconCoin), shown);
     Show(Find(kViewBg), shown && UpgradeManager::GetLevel(UpgradeManager::kSec1) > 0);
     Show(Find(kViewBgFirst), shown);
-    Show(Find(kGoldSub), shown);
     if (shown) SetAlpha(TextAt(kGoldSub), 1);
+    ShowCaptions();
+}
+
+bool GameHud::ShortGoldAddsSomething(const std::string& long_text) {
+    return Utf16Length(long_text) >= kShortFromLength;
+}
+
+bool GameHud::FractionAddsSomething(const std::string& long_text, const std::string& fraction) {
+    return Utf16Length(long_text) <= kFractionUpToLength && !fraction.empty() && fraction != "0%";
+}
+
+void GameHud::ShowCaptions() {
+    const Text* gold = TextAt(kGold);
+    const std::string long_text = gold ? gold->text : std::string();
+    Show(Find(kGoldShort), gold_shown_ && ShortGoldAddsSomething(long_text));
+    Show(Find(kGoldSub), gold_shown_ && FractionAddsSomething(long_text, GoldSubText()));
 }
 
 void GameHud::SetEnding2Hidden(bool hidden) {
@@ -190,6 +206,7 @@ void GameHud::SetLongGold(const std::string& text) {
     if (!t) return;
     t->text = text;
     ApplyGoldFontSize(Utf16Length(text));
+    ShowCaptions();
 }
 
 void GameHud::SetShortGold(const std::string& text) {
@@ -198,6 +215,7 @@ void GameHud::SetShortGold(const std::string& text) {
 
 void GameHud::SetGoldFraction(const std::string& text) {
     if (Text* t = TextAt(kGoldSub)) t->text = text;
+    ShowCaptions();
 }
 
 void GameHud::SetProductionLine(int family, bool visible, const std::string& text) {
@@ -212,7 +230,11 @@ void GameHud::SetProductionLine(int family, bool visible, const std::string& tex
     Node* n = Find(path);
     if (!n) return;
     n->SetActive(visible);
-    if (auto* t = n->GetComponent<Text>()) t->text = text;
+    // The tags under the buttons hold their text in a child that wraps it over two lines.
+    Text* t = n->GetComponent<Text>();
+    if (!t)
+        if (Node* value = n->Find("tf_value")) t = value->GetComponent<Text>();
+    if (t) t->text = text;
 }
 
 std::string GameHud::ShortGoldText() const {

@@ -37,6 +37,15 @@ public:
     // Shows the gold group only when visible and the overlay is not hidden; the per-second background only
     // once sec1 was bought.
     void SetGoldVisible(bool visible) override;
+
+    // One gold number: the long text. The short text joins it only once the long one has this many
+    // units (a million and more, where "1.23M" reads faster than the digits) ...
+    static constexpr int kShortFromLength = 9;
+    // ... and the fraction only while the long text is this short (below a thousand, where a tap's
+    // fraction of a coin shows), and not as "0%".
+    static constexpr int kFractionUpToLength = 3;
+    static bool ShortGoldAddsSomething(const std::string& long_text);
+    static bool FractionAddsSomething(const std::string& long_text, const std::string& fraction);
     // The escape's input lock: hiding parks the gold text off screen and hides the whole display; showing
     // brings back the position saved at the first hide. Repeating the current state does nothing.
     void SetEnding2Hidden(bool hidden);
@@ -60,7 +69,8 @@ public:
     void SetShortGold(const std::string& text) override;
     // The fraction text ("37%").
     void SetGoldFraction(const std::string& text) override;
-    // Family 0 quality per can, 1 gold per hit, 2 gold per second.
+    // Family 0 quality per can, 1 gold per hit, 2 gold per second; the text goes to the line's own Text or
+    // to its child "tf_value".
     void SetProductionLine(int family, bool visible, const std::string& text) override;
 
     // ---- what other displays copy ("" when the element is missing)
@@ -83,6 +93,8 @@ private:
     Text* TextAt(const char* path) const;
     static void Show(Node* n, bool visible);
     void RefreshAll();
+    // Shows the short and fraction texts where they add something to the long one.
+    void ShowCaptions();
     // The starting look, set at the first show, when the elements are surely in place.
     void Create();
 
@@ -91,6 +103,7 @@ private:
     bool ending2ProductionHud = false;
     float tfGoldXSaved = 0;
     bool created_ = false;
+    bool gold_shown_ = false;
 
     ScopedConnection on_upgrades_;
     ScopedConnection on_boost_;

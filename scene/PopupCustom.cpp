@@ -86,13 +86,14 @@ void PopupCustom::OnEnableChild() {
         for (std::size_t i = 0; g && i < g->ChildCount(); ++i) {
             auto* t = g->Child(i)->GetComponent<Toggle>();
             if (!t) continue;
-            connections_.emplace_back(t->onValueChanged.Add([h, tabs](bool on) {
+            const int index = static_cast<int>(i);
+            connections_.emplace_back(t->onValueChanged.Add([h, tabs, index](bool on) {
                 auto* self = Resolve<PopupCustom>(h);
                 if (!self || !on) return;
                 if (tabs)
                     self->SelectItemForTab();
                 else
-                    self->OnItemOn();
+                    self->OnItemOn(index);
             }));
         }
     }
@@ -115,13 +116,14 @@ void PopupCustom::SelectItemForTab() {
                 img->sprite = "art/pet/icons/" + prefix + "_" + std::to_string(i + 1) + ".svg";
     const int value =
         CustomDataManager::GetInstance().customData.Get(static_cast<CustomData::CustomType>(tab));
-    if (value < static_cast<int>(items->ChildCount()))
+    if (value >= 0 && value < static_cast<int>(items->ChildCount()))
         if (auto* t = items->Child(static_cast<std::size_t>(value))->GetComponent<Toggle>()) t->SetIsOn(true);
 }
 
-void PopupCustom::OnItemOn() {
+void PopupCustom::OnItemOn(int item) {
+    // The item is the toggle that turned on: while the panel opens, the item left on from before (or
+    // the template's first) is still on beside it until the group settles.
     const int tab = ActiveIndex(node()->Find("go/tabs"));
-    const int item = ActiveIndex(node()->Find("go/items"));
     if (tab < 0 || item < 0) return;
     CustomData& data = CustomDataManager::GetInstance().customData;
     const auto type = static_cast<CustomData::CustomType>(tab);

@@ -29,7 +29,7 @@ protected:
 
 private:
     void SelectItemForTab();
-    void OnItemOn();
+    void OnItemOn(int item);
     std::vector<ScopedConnection> connections_;
 };
 

@@ -42,7 +42,7 @@
 
 namespace wobble {
 
-std::function<void(Vec2, double)> SceneGame::show_gold_effect;
+std::function<void(const SceneGame::GoldRewardFx&)> SceneGame::show_gold_effect;
 std::function<void()> SceneGame::open_upgrades;
 
 namespace {
@@ -306,6 +306,13 @@ void SceneGame::OnClickCustom() {
     state_game = GameState::CUSTOM;
     PopupCustom::Create();
     FirebaseAnalyticsManager::Log("game-custom");
+    // The panel leaves the middle of the room in sight: the chick steps there to show its look.
+    Pet* pet = ThePet();
+    Node* area = Find("scrollview/area");
+    if (pet && area && area->scale.x != 0) {
+        const float centre = -area->position.x / area->scale.x;
+        pet->WalkTo(std::clamp(centre, -pet->district, pet->district), nullptr);
+    }
 }
 
 void SceneGame::OnClickFood() {
@@ -389,7 +396,10 @@ void SceneGame::OnBallGameFinish() {
 
 void SceneGame::OnCloseCustom() {
     state_game = GameState::NONE;
-    if (Pet* pet = ThePet()) pet->SetState(PetState::HAPPY);
+    if (Pet* pet = ThePet()) {
+        pet->lockWalk = false;  // closed before it reached the middle: it wanders again
+        pet->SetState(PetState::HAPPY);
+    }
     if (!TutorialMarks::Get(31)) {
         for (int mark : {31, 30, 32, 33, 34}) TutorialMarks::Set(mark);
         Show(Find("btns_bottom/btn_custom"), false);
@@ -485,11 +495,25 @@ void SceneGame::OnPetTouch(Vec2 pointer) {
 void SceneGame::PetTouchBonus(Vec2 pointer) {
     const double amount = UpgradeManager::GetTotalValue(UpgradeManager::kFamilyBall);
     if (!(amount > 0)) return;
-    if (show_gold_effect) show_gold_effect({pointer.x, pointer.y + 100}, amount);
+    if (show_gold_effect) show_gold_effect(RewardAt(pointer, amount));
     GoldManager& wallet = GoldManager::GetInstance();
     wallet.SetGold(wallet.Gold() + amount);
     links::AchievementAdd(AchievementMetric::GoldEarned, amount);
     HapticManager::Play(HapticManager::Level::Small);
+}
+
+SceneGame::GoldRewardFx SceneGame::RewardAt(Vec2 pointer, double amount, float label_scale, int cans) {
+    GoldRewardFx fx{{pointer.x, pointer.y + kLabelAbovePointer}, pointer, amount, label_scale, cans};
+    SceneGame* game = GetInstance();
+    Node* panel = game ? game->Find("popup/pop_ball") : nullptr;
+    if (!panel || !panel->ActiveInHierarchy()) return fx;
+    // The label covers its box from where it starts to where its rise ends; the score stays readable.
+    const float half = kRewardLabelHalfHeight * label_scale;
+    const float bottom = panel->LocalToWorld(panel->RectMin()).y - kLabelPanelMargin;
+    const float top = panel->LocalToWorld(panel->RectMin() + panel->size).y + kLabelPanelMargin;
+    const float low = fx.label.y - half, high = fx.label.y + kRewardLabelRise + half;
+    if (high > bottom && low < top) fx.label.y = bottom - kRewardLabelRise - half;
+    return fx;
 }
 
 Vec2 SceneGame::GetGoldHudPosition() const {
@@ -546,22 +570,24 @@ void SceneGame::GoTo(QuestDest dest) {
 
 namespace {
 // "+amount" rising and fading where the reward was earned.
-void RisingGoldLabel(Vec2 world, double amount) {
+void RisingGoldLabel(const SceneGame::GoldRewardFx& reward) {
     SceneGame* game = SceneGame::GetInstance();
     if (!game) return;
     Node* fx = game->node()->CreateChild("fx_gold");
-    const Vec2 local = game->node()->WorldToLocal(world);
+    const Vec2 local = game->node()->WorldToLocal(reward.label);
     fx->position = local;
     fx->size = {240, 60};
+    fx->scale = {reward.label_scale, reward.label_scale};
     auto* t = fx->AddComponent<Text>();
-    t->text = "+" + StringUtil::ParseMoney(amount);
+    t->text = "+" + StringUtil::ParseMoney(reward.amount);
     t->style.size = 40;
     t->style.color = Color::FromHex("#FFC53D");
     t->style.outline = 3;
     t->style.outline_color = Color::FromHex("#5A3E2B");
-    Tweens::MoveTo(fx, {local.x, local.y + 90}, 0.8f, Ease::OutQuad).OnComplete([h = fx->Handle()] {
-        if (Node* gone = h.Get()) gone->Destroy();
-    });
+    Tweens::MoveTo(fx, {local.x, local.y + SceneGame::kRewardLabelRise}, 0.8f, Ease::OutQuad)
+        .OnComplete([h = fx->Handle()] {
+            if (Node* gone = h.Get()) gone->Destroy();
+        });
     Tweens::ColorTo(t, Color{1, 0.77f, 0.24f, 0}, 0.8f, Ease::InQuad);
 }
 }  // namespace

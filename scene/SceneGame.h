@@ -78,8 +78,26 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-    // Shows "+amount" rising from a point (the coin label until the reward effects exist).
-    static std::function<void(Vec2 world, double amount)> show_gold_effect;
+    // A gold reward earned on the screen, as it is shown: a "+amount" label rising from `label` (world)
+    // and `cans` cans flying from `cans_from` (world, where it was earned) to the gold display.
+    struct GoldRewardFx {
+        Vec2 label;
+        Vec2 cans_from;
+        double amount = 0;
+        float label_scale = 1;
+        int cans = 1;
+    };
+    // How far above the pointer a reward's label starts.
+    static constexpr float kLabelAbovePointer = 100;
+    // A reward label's half height at scale 1 and how far it rises (the label template and its rise).
+    static constexpr float kRewardLabelHalfHeight = 35, kRewardLabelRise = 50;
+    // Room kept between a label and the ball game's score panel.
+    static constexpr float kLabelPanelMargin = 12;
+    // The reward for a tap at `pointer` (world): the label 100 above it, moved below the ball game's
+    // score panel when it would rise across it; the cans leave from the pointer itself.
+    static GoldRewardFx RewardAt(Vec2 pointer, double amount, float label_scale = 1, int cans = 1);
+    // Shows a reward (set by the reward effects; a plain rising label until they exist).
+    static std::function<void(const GoldRewardFx&)> show_gold_effect;
     // Opens the upgrade screen (set by the upgrade screen itself).
     static std::function<void()> open_upgrades;
 

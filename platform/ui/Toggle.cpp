@@ -62,9 +62,28 @@ void Toggle::SetIsOn(bool on, bool notify) {
         if (!other_on) return;
     }
     is_on_ = on;
+    if (on) {
+        static std::uint64_t serial = 0;
+        on_serial_ = ++serial;
+    }
     ShowGraphic();
     if (on && enforced) g->TurnOthersOff(this);
     if (notify) onValueChanged.Invoke(is_on_);
+}
+
+bool Toggle::SiblingOnTheWay() const {
+    // Siblings join in turn as their parent becomes visible: one that is on and not yet live will
+    // join within this same pass, so the group need not pick a stand-in.
+    const Node* parent = node()->Parent();
+    if (!parent || group_set_by_code_) return false;
+    for (std::size_t i = 0; i < parent->ChildCount(); ++i) {
+        const Node* sibling = parent->Child(i);
+        const Toggle* t = sibling->GetComponent<Toggle>();
+        if (t && t != this && t->is_on_ && !t->group_ && t->Enabled() && sibling->ActiveSelf() &&
+            !t->group_set_by_code_ && t->group_path == group_path)
+            return true;
+    }
+    return false;
 }
 
 void Toggle::OnPointerClick(PointerEvent&) {
@@ -99,15 +118,24 @@ Toggle* ToggleGroup::ActiveToggle() const {
     return nullptr;
 }
 
+Toggle* ToggleGroup::LatestOn() const {
+    Toggle* latest = nullptr;
+    for (Toggle* t : toggles_)
+        if (t->is_on_ && (!latest || t->on_serial_ > latest->on_serial_)) latest = t;
+    return latest;
+}
+
 void ToggleGroup::Register(Toggle* t) {
     if (std::find(toggles_.begin(), toggles_.end(), t) != toggles_.end()) return;
     toggles_.push_back(t);
     if (!Enforces()) return;
-    // A newcomer that is on wins, like the last one tapped.
+    // Of the toggles on, the one turned on last wins, like the last one tapped: a toggle set on while
+    // the group was not live yet beats one left on from before.
     if (t->is_on_) {
-        TurnOthersOff(t);
-    } else if (!allow_switch_off && !AnyTogglesOn()) {
+        TurnOthersOff(LatestOn());
+    } else if (!allow_switch_off && !AnyTogglesOn() && !t->SiblingOnTheWay()) {
         t->SetIsOn(true);
+        t->on_serial_ = 0;  // a stand-in until one is really chosen: any toggle set on beats it
     }
 }
 
@@ -127,14 +155,15 @@ void ToggleGroup::TurnOthersOff(Toggle* keep) {
 
 void ToggleGroup::OnEnable() {
     // Toggles may have joined while the group was off (or before it was live); settle them now, the
-    // last one on winning as it does when they join a live group.
-    for (auto it = toggles_.rbegin(); it != toggles_.rend(); ++it) {
-        if ((*it)->is_on_) {
-            TurnOthersOff(*it);
-            return;
-        }
+    // one turned on last winning as it does when they join a live group.
+    if (Toggle* latest = LatestOn()) {
+        TurnOthersOff(latest);
+        return;
     }
-    if (!allow_switch_off && !toggles_.empty()) toggles_.front()->SetIsOn(true);
+    if (!allow_switch_off && !toggles_.empty()) {
+        toggles_.front()->SetIsOn(true);
+        toggles_.front()->on_serial_ = 0;
+    }
 }
 
 void ToggleGroup::OnDestroy() {

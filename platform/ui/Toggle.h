@@ -1,5 +1,6 @@
 #pragma once
 // On/off switches (check boxes, tabs, radio rows) and the group that keeps at most one of them on.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ public:
     bool isOn() const { return is_on_; }
     // Sets the state; in a group that needs one toggle on, the last one on refuses to go off, and
     // turning one on turns the others off (they notify first). notify=false changes it silently.
+    // A toggle turned on while its group is not live yet wins over the others once the group is.
     void SetIsOn(bool on, bool notify = true);
     // The group this toggle belongs to while it is live, or nullptr.
     ToggleGroup* Group();
@@ -42,8 +44,12 @@ private:
     void Join(ToggleGroup* group);
     void Leave();
     void ShowGraphic();
+    // Whether a sibling of the same group is on but has not joined yet.
+    bool SiblingOnTheWay() const;
 
     bool is_on_ = false;
+    // When it was last turned on, counted over all toggles: the latest wins when a group settles.
+    std::uint64_t on_serial_ = 0;
     ToggleGroup* group_ = nullptr;
     bool group_set_by_code_ = false;
     ToggleGroup* code_group_ = nullptr;  // valid while code_group_node_ resolves
@@ -73,6 +79,8 @@ private:
     // Whether the group currently enforces its rule (a disabled group leaves its toggles free).
     bool Enforces() const { return IsActiveAndEnabled(); }
     void TurnOthersOff(Toggle* keep);
+    // The toggle turned on most recently, or nullptr when none is on.
+    Toggle* LatestOn() const;
 
     std::vector<Toggle*> toggles_;
 };

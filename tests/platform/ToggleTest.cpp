@@ -116,6 +116,36 @@ TEST_F(ToggleTest, SwitchingTabsTurnsTheOldOneOffFirstAndTheLastCannotBeTurnedOf
     EXPECT_EQ(OnNames(*tabs), "");
 }
 
+TEST_F(ToggleTest, WhileHiddenTheToggleSetOnLastWinsAndNoStandInIsAnnounced) {
+    // A screen selects from code while its tabs are still hidden, as a panel does while it opens.
+    struct Case {
+        const char* name;
+        const char* left_on;     // on from the last time the tabs were shown
+        const char* set_hidden;  // turned on from code while hidden (nullptr: nothing)
+        std::string on_after;
+    };
+    const Case cases[] = {
+        {"a later tab chosen", "tab_c", "tab_a", "tab_a"},
+        {"an earlier tab chosen", "tab_a", "tab_c", "tab_c"},
+        {"nothing chosen", "tab_c", nullptr, "tab_c"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World::Get().Reset();
+        Node* tabs = Build(kTabsJson);
+        TapTab(c.left_on);
+        tabs->SetActive(false);
+        std::vector<std::string> events;
+        for (const char* name : kTabNames)
+            tabs->Find(name)->GetComponent<Toggle>()->onValueChanged.Add(
+                [&events, name](bool on) { events.push_back(std::string(name) + (on ? " on" : " off")); });
+        if (c.set_hidden) tabs->Find(c.set_hidden)->GetComponent<Toggle>()->SetIsOn(true, false);
+        tabs->SetActive(true);
+        EXPECT_EQ(OnNames(*tabs), c.on_after);
+        for (const std::string& e : events) EXPECT_EQ(e.find(" on"), std::string::npos) << e;
+    }
+}
+
 TEST_F(ToggleTest, GroupFoundByPathAndAToggleWithoutGroupFlips) {
     // The group sits on a sibling declared after its toggles, none of them on: the first is turned on.
     const char* json = R"({

@@ -108,6 +108,16 @@ TEST_F(RewardFxTest, CountOverrideFliesTwoIconsEightyMsApartToTheDisplay) {
     EXPECT_EQ(layer->ChildCount(), before);
 }
 
+TEST_F(RewardFxTest, IconsFlyUnderTheLabelsSoTheAmountStaysReadable) {
+    World::Get().SceneRoot().CreateChild("gold")->AddComponent<ViewGold>();
+    FXGold* label = FXGold::Create(0, 100);
+    ASSERT_NE(label, nullptr);
+    FxFlyCan::Play(5, Vec2{0, 0}, HapticManager::Level::Small, 2);
+    Frames(9);  // both cans are out
+    EXPECT_EQ(layer->Child(layer->ChildCount() - 1), label->node());
+    EXPECT_EQ(layer->Child(layer->ChildCount() - 2)->GetComponent<FXGold>(), nullptr);
+}
+
 TEST_F(RewardFxTest, FlyTargetPrefersTheTopPopupsActiveDisplay) {
     Node* scene_view = World::Get().SceneRoot().CreateChild("scene_gem");
     scene_view->AddComponent<ViewGem>();

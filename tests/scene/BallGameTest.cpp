@@ -7,6 +7,7 @@
 #include "platform/Random.h"
 #include "platform/scene/World.h"
 #include "scene/Pet.h"
+#include "scene/SceneGame.h"
 #include "tests/support/GameFixture.h"
 
 namespace wobble {
@@ -52,14 +53,54 @@ TEST_F(BallGameTest, TapsScorePayAndDoubleFromThirty) {
     ASSERT_TRUE(game->isClickEnable);
     GoldManager& wallet = GoldManager::GetInstance();
     const double per_hit = UpgradeManager::GetTotalValue(UpgradeManager::kFamilyBall);
+    std::vector<SceneGame::GoldRewardFx> shown;
+    SceneGame::show_gold_effect = [&shown](const SceneGame::GoldRewardFx& fx) { shown.push_back(fx); };
     for (int tap = 1; tap <= 29; ++tap) game->OnClickBall();
     const double after29 = wallet.Gold();
     EXPECT_NEAR(after29, 1 + 29 * per_hit, 1e-9);
     game->OnClickBall();  // the 30th
+    SceneGame::show_gold_effect = nullptr;
     EXPECT_NEAR(wallet.Gold() - after29, (per_hit + per_hit * 20 / 100) * 2, 1e-9);
+    // One can and a plain label per hit; from the 30th a label twice as big and two cans.
+    ASSERT_EQ(shown.size(), 30u);
+    EXPECT_EQ(shown[28].cans, 1);
+    EXPECT_FLOAT_EQ(shown[28].label_scale, 1);
+    EXPECT_EQ(shown[29].cans, 2);
+    EXPECT_FLOAT_EQ(shown[29].label_scale, 2);
+    EXPECT_NEAR(shown[29].amount, (per_hit + per_hit * 20 / 100) * 2, 1e-9);
     EXPECT_EQ(BallGame::score, 30);
     EXPECT_EQ(memory_prefs.GetInt("ballBestScore"), 30);
     EXPECT_FLOAT_EQ(game->ballSpeed, BallGame::kMaxSpeed);  // capped long before
+}
+
+TEST_F(BallGameTest, ScorePanelPopsInAndLeavesASecondAfterTheGame) {
+    Node* panel = game->node()->CreateChild("pop_ball");
+    panel->SetActive(false);
+    Node* best_mark = panel->CreateChild("go_new");
+    PopBall* pop = panel->AddComponent<PopBall>();
+    BallGame::score = 0;
+    BallGame::bestScore = 0;
+    pop->Open();
+    EXPECT_TRUE(panel->ActiveSelf());
+    EXPECT_TRUE(best_mark->ActiveSelf());  // a first game ties the best of 0
+    Frames(20);
+    EXPECT_FLOAT_EQ(panel->scale.x, 1);
+
+    BallGame::OnFinish.Invoke();
+    Frames(54);  // 0.9 s: the final score still shows
+    EXPECT_TRUE(panel->ActiveSelf());
+    Frames(18);  // past 1 s and the short leave
+    EXPECT_FALSE(panel->ActiveSelf());
+    EXPECT_FLOAT_EQ(panel->scale.x, 1);  // back at its resting size for the next game
+
+    // A new game opened while the panel is leaving keeps it.
+    pop->Open();
+    BallGame::OnFinish.Invoke();
+    Frames(63);
+    pop->Open();
+    Frames(30);
+    EXPECT_TRUE(panel->ActiveSelf());
+    EXPECT_FLOAT_EQ(panel->scale.x, 1);
 }
 
 TEST_F(BallGameTest, SpeedCapsAfterFifteenLaunches) {

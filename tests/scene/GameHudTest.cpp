@@ -34,7 +34,7 @@ const char* kHudJson = R"({
         {"name": "icon_gold", "components": [{"type": "Image"}]}]}]},
     {"name": "btns_bottom", "children": [
       {"name": "tf_ball_value", "components": [{"type": "Text"}]},
-      {"name": "tf_quality_value", "components": [{"type": "Text"}]}]}]
+      {"name": "tf_quality_value", "children": [{"name": "tf_value", "components": [{"type": "Text"}]}]}]}]
 })";
 
 class GameHudTest : public test::GameFixture {
@@ -64,13 +64,13 @@ protected:
     float GoldAlpha() const { return TextAt("UI/ui_right/tf_gold")->style.color.a; }
     bool GoldShown() const {
         return GoldAlpha() == 1 && TextAt("UI/ui_right/tf_gold_short")->style.color.a == 1 &&
-               Visible("UI/ui_right/icon_coin") && Visible("UI/ui_right/viewBG_first") &&
-               Visible("UI/ui_right/tf_gold_sub");
+               Visible("UI/ui_right/icon_coin") && Visible("UI/ui_right/viewBG_first");
     }
     bool GoldHidden() const {
         return GoldAlpha() == 0 && TextAt("UI/ui_right/tf_gold_short")->style.color.a == 0 &&
                !Visible("UI/ui_right/icon_coin") && !Visible("UI/ui_right/viewBG") &&
-               !Visible("UI/ui_right/viewBG_first") && !Visible("UI/ui_right/tf_gold_sub");
+               !Visible("UI/ui_right/viewBG_first") && !Visible("UI/ui_right/tf_gold_sub") &&
+               !Visible("UI/ui_right/tf_gold_short");
     }
 
     Node* root = nullptr;
@@ -130,6 +130,38 @@ TEST_F(GameHudTest, WhileShownItIsTheWalletsDisplayAndFollowsItsEvents) {
     StepFrames(70);
     EXPECT_EQ(TextAt("UI/ui_right/tf_gold")->text, "1,234");
     EXPECT_EQ(hud->SecValueText(), sec_hidden);
+}
+
+TEST_F(GameHudTest, OneGoldNumberWithTheShortAndFractionTextsOnlyWhereTheyAddSomething) {
+    GameHud* hud = Show();
+    struct Case {
+        double gold;
+        const char* fraction;  // "" when hidden
+        const char* short_text;
+    };
+    const Case cases[] = {
+        {0, "", ""},             // the first game: "0", not "0 / 0 / 0%"
+        {5.4, "40%", ""},        // a fraction of a coin shows while gold is small
+        {5, "", ""},             // no "0%"
+        {999.5, "50%", ""},
+        {1234.5, "", ""},        // "1,234": "1.23K" and "50%" would only repeat it
+        {999999, "", ""},
+        {1234567.5, "", "1.23M"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gold);
+        GoldManager::GetInstance().SetGold(c.gold);
+        StepFrames(70);
+        const bool fraction = *c.fraction != 0, short_shown = *c.short_text != 0;
+        EXPECT_EQ(Visible("UI/ui_right/tf_gold_sub"), fraction);
+        if (fraction) {
+            EXPECT_EQ(hud->GoldSubText(), c.fraction);
+        }
+        EXPECT_EQ(Visible("UI/ui_right/tf_gold_short"), short_shown);
+        if (short_shown) {
+            EXPECT_EQ(hud->ShortGoldText(), c.short_text);
+        }
+    }
 }
 
 TEST_F(GameHudTest, GoldWaitsForBall1AndHidesWithTheOverlay) {

@@ -100,5 +100,56 @@ TEST_F(SceneGameTest, TapsPayTheBallTotalFromStageTwo) {
     EXPECT_NEAR(wallet.Gold(), 10 + 22 * 0.20001, 1e-9);
 }
 
+TEST_F(SceneGameTest, RewardLabelsRiseAboveThePointerAndClearOfTheBallScore) {
+    // The score panel as laid out: centred 236 above the middle, 320 x 150 (y 161 to 311).
+    Node* panel = game->node()->CreateChild("popup")->CreateChild("pop_ball");
+    panel->position = {0, 236};
+    panel->size = {320, 150};
+    struct Case {
+        const char* name;
+        bool panel_shown;
+        Vec2 pointer;
+        float scale;
+        float label_y;
+    };
+    const Case cases[] = {
+        {"no game on", false, {0, 100}, 1, 200},
+        {"would rise across the score", true, {0, 100}, 1, 161 - 12 - 50 - 35},
+        {"well below it", true, {0, -100}, 1, 0},
+        {"above it", true, {0, 400}, 1, 500},
+        {"a doubled label is taller", true, {0, -60}, 2, 161 - 12 - 50 - 70},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        panel->SetActive(c.panel_shown);
+        const SceneGame::GoldRewardFx fx = SceneGame::RewardAt(c.pointer, 5, c.scale, 2);
+        EXPECT_FLOAT_EQ(fx.label.x, c.pointer.x);
+        EXPECT_FLOAT_EQ(fx.label.y, c.label_y);
+        EXPECT_FLOAT_EQ(fx.cans_from.y, c.pointer.y);  // the cans leave from the tap itself
+        EXPECT_EQ(fx.cans, 2);
+    }
+}
+
+TEST_F(SceneGameTest, CustomisingBringsTheChickToTheMiddleOfTheView) {
+    Node* area = game->node()->Find("scrollview/area");
+    Pet* pet = area->Find("pet")->GetComponent<Pet>();
+    area->position.x = -120;  // the room scrolled: the middle of the view is at x = 120 in the room
+    pet->node()->position.x = 40;
+    game->OnClickCustom();
+    EXPECT_EQ(game->State(), GameState::CUSTOM);
+    for (int i = 0; i < 120; ++i) World::Get().Update(1.0f / 60);
+    EXPECT_FLOAT_EQ(pet->node()->position.x, 120);
+    EXPECT_EQ(pet->State(), PetState::STAY);
+    EXPECT_FALSE(pet->lockWalk);
+
+    // Closed before it got there, it wanders again instead of waiting for an arrival.
+    game->state_game = GameState::NONE;
+    game->OnClickCustom();
+    pet->node()->position.x = -300;
+    game->OnCloseCustom();
+    EXPECT_FALSE(pet->lockWalk);
+    EXPECT_EQ(pet->State(), PetState::HAPPY);
+}
+
 }  // namespace
 }  // namespace wobble
