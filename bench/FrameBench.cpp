@@ -3,11 +3,9 @@
 // frame.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 
+#include "bench/AllocationCounter.h"
 #include "platform/Assets.h"
 #include "platform/DesktopWindow.h"
 #include "platform/FrameLoop.h"
@@ -15,24 +13,6 @@
 #include "platform/scene/World.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-// Counting every allocation of the process; free() matches the malloc() below.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace wobble {
 namespace {
@@ -106,12 +86,12 @@ void BM_FrameBusyScene(benchmark::State& state) {
     }
     long allocations = 0;
     for (auto _ : state) {
-        const long before = g_allocations.load(std::memory_order_relaxed);
+        const long before = bench::AllocationCount();
         loop.Step(1.0 / 60);
         world.Update(1.0f / 60);
         window->Render();
         world.EndFrame();
-        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        allocations += bench::AllocationCount() - before;
     }
     state.counters["allocs_per_frame"] =
         benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));

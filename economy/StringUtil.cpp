@@ -48,20 +48,31 @@ void ShortestDigits(double v, std::string* digits, int* exponent) {
 std::string CutToCents(const std::string& digits, int exponent, int shift) {
     // Digits before the decimal point; <= 0 means the value is below 1.
     const int whole_count = exponent - shift + 1;
+    // Only the first two decimals are kept, in place: the gold counter formats every frame while it rolls,
+    // and this allocates nothing for the amounts it shows.
     std::string whole;
-    std::string fraction;
+    char fraction[2];
+    std::size_t fraction_size = 0;
     if (whole_count <= 0) {
         whole = "0";
-        fraction = std::string(static_cast<std::size_t>(std::min(-whole_count, 3)), '0') + digits;
+        const std::size_t zeros = static_cast<std::size_t>(std::min(-whole_count, 3));
+        for (std::size_t k = 0; k < 2; ++k) {
+            if (k < zeros)
+                fraction[fraction_size++] = '0';
+            else if (k - zeros < digits.size())
+                fraction[fraction_size++] = digits[k - zeros];
+        }
     } else if (static_cast<std::size_t>(whole_count) >= digits.size()) {
-        whole = digits + std::string(static_cast<std::size_t>(whole_count) - digits.size(), '0');
+        whole.assign(digits);
+        whole.append(static_cast<std::size_t>(whole_count) - digits.size(), '0');
     } else {
-        whole = digits.substr(0, static_cast<std::size_t>(whole_count));
-        fraction = digits.substr(static_cast<std::size_t>(whole_count));
+        whole.assign(digits, 0, static_cast<std::size_t>(whole_count));
+        for (std::size_t k = static_cast<std::size_t>(whole_count); k < digits.size() && fraction_size < 2; ++k)
+            fraction[fraction_size++] = digits[k];
     }
-    if (fraction.size() > 2) fraction.resize(2);
-    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
-    return fraction.empty() ? whole : whole + "." + fraction;
+    while (fraction_size > 0 && fraction[fraction_size - 1] == '0') --fraction_size;
+    if (fraction_size > 0) whole.append(1, '.').append(fraction, fraction_size);
+    return whole;
 }
 
 }  // namespace
@@ -87,7 +98,7 @@ std::string StringUtil::ParseMoney(double num) {
         if (magnitude != "0") magnitude.insert(magnitude.begin(), '-');
         return magnitude;
     }
-    std::string digits;
+    thread_local std::string digits;  // keeps its room from call to call
     int exponent = 0;
     ShortestDigits(num, &digits, &exponent);
     // One suffix per three decimal places from 1,000 on; "al" also takes everything larger.

@@ -28,6 +28,7 @@ struct DesktopWindow::Impl {
     SDL_Rect viewport{0, 0, kCanvasW, kCanvasH};  // where the canvas lands in the window, in pixels
     bool resumed = false;
     bool mouse_down = false;
+    bool presented = false;
 
     ~Impl() {
         ctx.reset();
@@ -117,6 +118,10 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const WindowOptions& options,
     }
     SDL_SetTextureBlendMode(im.canvas, SDL_BLENDMODE_NONE);
     im.ctx = std::make_unique<SdlRenderContext>(im.renderer, FontSet::Find(options.assets_dir), 1.0f);
+    if (const char* reference = SDL_getenv("WOBBLE_REFERENCE_DRAW"); reference && *reference == '1') {
+        im.ctx->SetReferenceDrawing(true);
+        SceneRenderer::SetReferenceDrawing(true);
+    }
     SDL_StopTextInput();
     return self;
 }
@@ -223,16 +228,24 @@ void DesktopWindow::Render() {
     SceneRenderer::DrawWorld(World::Get(), *im.ctx);
     SDL_RenderSetClipRect(im.renderer, nullptr);
     SDL_SetRenderTarget(im.renderer, nullptr);
-    SDL_SetRenderDrawColor(im.renderer, 0x2B, 0x1F, 0x16, 255);
-    SDL_RenderClear(im.renderer);
     int ww = 0, wh = 0;
     SDL_GetRendererOutputSize(im.renderer, &ww, &wh);
     const float scale = std::min(static_cast<float>(ww) / kCanvasW, static_cast<float>(wh) / kCanvasH);
     im.viewport = {static_cast<int>((ww - kCanvasW * scale) / 2),
                    static_cast<int>((wh - kCanvasH * scale) / 2), static_cast<int>(kCanvasW * scale),
                    static_cast<int>(kCanvasH * scale)};
+    // The letterbox bars only where the canvas leaves some (a headless window is exactly the canvas).
+    if (im.viewport.x > 0 || im.viewport.y > 0 || im.viewport.w < ww || im.viewport.h < wh) {
+        SDL_SetRenderDrawColor(im.renderer, 0x2B, 0x1F, 0x16, 255);
+        SDL_RenderClear(im.renderer);
+    }
     SDL_RenderCopy(im.renderer, im.canvas, nullptr, &im.viewport);
     SDL_RenderPresent(im.renderer);
+    if (!im.presented) {
+        im.presented = true;
+        // The start-up benchmark times the launch up to this line.
+        Log::Info("render", "first frame presented");
+    }
 }
 
 bool DesktopWindow::SaveScreenshot(const std::string& path, std::string* error) {

@@ -18,15 +18,24 @@ void GlyphAtlas::Clear() {
     shelf_x_ = shelf_y_ = shelf_h_ = 0;
     ++epoch_;
     if (!texture_) return;
-    std::vector<Uint32> zero(static_cast<std::size_t>(kSize) * kSize, 0);
-    SDL_UpdateTexture(texture_, nullptr, zero.data(), kSize * 4);
+    // Row by row from one zero row: a whole zero image would double the atlas's memory for a moment.
+    const std::vector<Uint32> zero(static_cast<std::size_t>(kSize), 0);
+    for (int y = 0; y < kSize; ++y) {
+        const SDL_Rect row{0, y, kSize, 1};
+        SDL_UpdateTexture(texture_, &row, zero.data(), kSize * 4);
+    }
 }
 
-const GlyphAtlas::Glyph& GlyphAtlas::Get(TTF_Font* font, std::uint32_t code_point, int outline_px) {
+const GlyphAtlas::Glyph& GlyphAtlas::Get(TTF_Font* font, std::uint32_t code_point, int outline_px, SDL_Color color) {
     auto [fit, inserted] = font_ids_.try_emplace(font, static_cast<std::uint32_t>(font_ids_.size() + 1));
+    const std::uint32_t rgb = (std::uint32_t{color.r} << 16) | (std::uint32_t{color.g} << 8) | color.b;
+    auto [cit, color_inserted] = color_ids_.try_emplace(rgb, static_cast<std::uint32_t>(color_ids_.size()));
     (void)inserted;
-    const std::uint64_t key = (static_cast<std::uint64_t>(fit->second) << 40) |
-                              (static_cast<std::uint64_t>(outline_px & 0xFF) << 32) | code_point;
+    (void)color_inserted;
+    // Code point in 21 bits, outline in 8, colour in 15, font in the rest.
+    const std::uint64_t key = (static_cast<std::uint64_t>(fit->second) << 44) |
+                              (static_cast<std::uint64_t>(cit->second & 0x7FFF) << 29) |
+                              (static_cast<std::uint64_t>(outline_px & 0xFF) << 21) | (code_point & 0x1FFFFF);
     auto it = glyphs_.find(key);
     if (it != glyphs_.end()) return it->second;
 
@@ -35,7 +44,7 @@ const GlyphAtlas::Glyph& GlyphAtlas::Get(TTF_Font* font, std::uint32_t code_poin
     if (texture_ && TTF_GlyphMetrics32(font, code_point, &minx, &maxx, &miny, &maxy, &advance) == 0) {
         g.advance = advance;
         TTF_SetFontOutline(font, outline_px);
-        SDL_Surface* s = TTF_RenderGlyph32_Blended(font, code_point, SDL_Color{255, 255, 255, 255});
+        SDL_Surface* s = TTF_RenderGlyph32_Blended(font, code_point, SDL_Color{color.r, color.g, color.b, 255});
         TTF_SetFontOutline(font, 0);
         if (s) {
             SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -50,7 +59,7 @@ const GlyphAtlas::Glyph& GlyphAtlas::Get(TTF_Font* font, std::uint32_t code_poin
                     // Full: start again; callers notice through Epoch().
                     SDL_FreeSurface(argb);
                     Clear();
-                    return Get(font, code_point, outline_px);
+                    return Get(font, code_point, outline_px, color);
                 }
                 g.rect = {shelf_x_, shelf_y_, argb->w, argb->h};
                 SDL_UpdateTexture(texture_, &g.rect, argb->pixels, argb->pitch);

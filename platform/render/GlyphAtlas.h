@@ -1,5 +1,5 @@
 #pragma once
-// Glyphs rendered once into one texture and drawn as quads, so text that changes every frame (rolling
+// Glyphs rendered once (per colour) into one texture and drawn as quads, so text that changes every frame (rolling
 // counters) costs no rendering and no allocation. Text that needs shaping (Thai) or wrapping takes the
 // whole-string path instead.
 #include <SDL.h>
@@ -26,8 +26,9 @@ public:
     GlyphAtlas(const GlyphAtlas&) = delete;
     GlyphAtlas& operator=(const GlyphAtlas&) = delete;
 
-    // The glyph of a code point in a font (at the font's current size) with an outline of outline_px.
-    const Glyph& Get(TTF_Font* font, std::uint32_t code_point, int outline_px);
+    // The glyph of a code point in a font (at the font's current size) with an outline of outline_px, in
+    // its colour: coloured glyphs copy without modulation, the software renderer's fast path.
+    const Glyph& Get(TTF_Font* font, std::uint32_t code_point, int outline_px, SDL_Color color);
     SDL_Texture* Texture() const { return texture_; }
     int Size() const { return kSize; }
     // Bumped whenever the atlas is cleared because it filled up; glyphs looked up before are invalid.
@@ -41,6 +42,7 @@ private:
     SDL_Texture* texture_ = nullptr;
     std::unordered_map<std::uint64_t, Glyph> glyphs_;
     std::unordered_map<TTF_Font*, std::uint32_t> font_ids_;
+    std::unordered_map<std::uint32_t, std::uint32_t> color_ids_;  // by 0xRRGGBB
     int shelf_x_ = 0, shelf_y_ = 0, shelf_h_ = 0;
     int epoch_ = 0;
 };

@@ -51,6 +51,12 @@ public:
     // Clips everything drawn until the matching PopClip to the node rectangle's screen bounds.
     virtual void PushClip(const Affine& world, Vec2 rect_min, Vec2 size) = 0;
     virtual void PopClip() = 0;
+    // True when the picture is known to have no transparent pixel (a screen-filling backdrop hides
+    // everything under it).
+    virtual bool IsOpaque(const std::string& /*asset_path*/) { return false; }
+    // What is drawn from now on until the next call may skip the pixels of this node rectangle: an opaque
+    // picture drawn later covers them. nullptr: skip nothing.
+    virtual void SetOccluder(const Affine* /*world*/, Vec2 /*rect_min*/, Vec2 /*size*/) {}
 };
 
 // A component that draws itself; alpha is what the groups above it leave.
@@ -58,6 +64,11 @@ class Drawable {
 public:
     virtual ~Drawable() = default;
     virtual void Draw(RenderContext& ctx, const Affine& world, float alpha) = 0;
+    // The part of the node rectangle it paints fully opaque, as a rectangle inside it, if any.
+    virtual bool OpaqueArea(RenderContext& /*ctx*/, const Affine& /*world*/, float /*alpha*/, Vec2* /*min*/,
+                            Vec2* /*size*/) {
+        return false;
+    }
 };
 
 // A component that clips its node's children to the node's rectangle (scroll views, masks).

@@ -3,17 +3,22 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#include <malloc.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/Assets.h"
 #include "platform/Log.h"
+#include "platform/render/AffineSampler.h"
 #include "platform/render/GlyphAtlas.h"
+#include "platform/render/RasterStore.h"
 
 namespace wobble {
 
@@ -124,19 +129,50 @@ struct SdlRenderContext::Impl {
 
     struct Tex {
         SDL_Texture* texture = nullptr;
-        int w = 0, h = 0;     // pixels
-        float ascent_px = 0;  // text only
+        SDL_Surface* source = nullptr;  // premultiplied pixels the sampler reads (software renderer only)
+        int w = 0, h = 0;               // pixels
+        bool opaque = false;            // every pixel fully covered: drawn without blending
+        std::size_t bytes = 0;
         long last_used = 0;
+        void Release() {
+            if (texture) SDL_DestroyTexture(texture);
+            if (source) SDL_FreeSurface(source);
+            texture = nullptr;
+            source = nullptr;
+        }
     };
+    bool software = false;   // SDL's software renderer: turned and scaled pictures go through the sampler
+    bool reference = false;  // every picture drawn the plain way (a stretched texture), for comparisons
+    SDL_Texture* scratch = nullptr;  // streaming: where sampled pictures are uploaded
+    int scratch_w = 0, scratch_h = 0;
+    std::vector<std::uint32_t> scratch_pixels;
+    std::size_t picture_bytes = 0;
+    SDL_Rect occluder{0, 0, 0, 0};  // pixels an opaque picture drawn later will cover; empty when none
+    static constexpr std::size_t kPictureBudget = 24u << 20;
+    // A picture already rasterised at one size that is asked for at another may be in a scale animation:
+    // it is sampled from a nearby size until the new size has held for a few frames.
+    std::unordered_set<std::string> has_exact;  // pictures with an exact-size raster
+    struct Pending {
+        std::size_t hash = 0;
+        long first = 0, last = -10;
+    };
+    // Exact sizes asked for and not yet rasterised, by hash of their key in a fixed table: a scale
+    // animation asks for a new size every frame, and that must not allocate. A collision only delays a
+    // raster.
+    std::array<Pending, 256> pending{};
+    static constexpr long kSteadyFrames = 20;
+    std::unordered_map<std::string, bool> opaque;  // by picture, once rasterised
     std::unordered_map<std::string, Tex> textures;
     std::unordered_map<std::string, Tex> text_textures;  // separate: labels that change churn through it
     std::unordered_map<std::string, std::string> svg_sources;  // file bytes, or "" when missing
     std::unordered_map<std::string, TTF_Font*> font_cache;
     std::vector<SDL_Rect> clips;
-    std::string key;  // reused for cache keys so steady frames allocate nothing
+    std::string key;   // reused for cache keys so steady frames allocate nothing
+    std::string base;  // the picture's part of its keys
     std::vector<SDL_Vertex> verts;
     std::vector<int> indices;
     std::unique_ptr<GlyphAtlas> atlas;
+    std::unique_ptr<RasterStore> prepared;
     std::unordered_map<std::string, int> fitted_px;  // shrink-to-fit results by text, size and width
     struct PlacedGlyph {
         const GlyphAtlas::Glyph* glyph;
@@ -147,8 +183,8 @@ struct SdlRenderContext::Impl {
 
     ~Impl() {
         for (auto* map : {&textures, &text_textures})
-            for (auto& [k, t] : *map)
-                if (t.texture) SDL_DestroyTexture(t.texture);
+            for (auto& [k, t] : *map) t.Release();
+        if (scratch) SDL_DestroyTexture(scratch);
         for (auto& [k, f] : font_cache)
             if (f) TTF_CloseFont(f);
     }
@@ -243,21 +279,391 @@ struct SdlRenderContext::Impl {
         }
     }
 
-    Tex Rasterise(const std::string& what, const std::string& svg, int w, int h) {
-        Tex t;
+    SDL_Surface* RasteriseSurface(const std::string& what, const std::string& svg, int w, int h) {
+        if (SDL_Surface* ready = prepared->Load(svg, w, h)) return ready;
         SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
         SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr;
         if (rw) SDL_RWclose(rw);
-        if (s) {
-            t.texture = SDL_CreateTextureFromSurface(renderer, s);
-            SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
-            t.w = s->w;
-            t.h = s->h;
-            SDL_FreeSurface(s);
-        } else {
+        if (!s) {
             Log::Warn("render", "cannot rasterise " + what + ": " + IMG_GetError());
+            return nullptr;
         }
+        if (s->format->format != SDL_PIXELFORMAT_ARGB8888) {
+            SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+            SDL_FreeSurface(s);
+            s = argb;
+        }
+        prepared->Save(svg, s);
+        return s;
+    }
+
+    static bool Opaque(const SDL_Surface* s) {
+        for (int y = 0; y < s->h; ++y) {
+            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+            for (int x = 0; x < s->w; ++x)
+                if ((row[x] >> 24) != 0xFF) return false;
+        }
+        return true;
+    }
+
+    // A texture (or, for the sampler, premultiplied pixels) of the picture at w x h, flipped as asked.
+    Tex Rasterise(const std::string& what, const std::string& svg, int w, int h, bool as_source = false,
+                  bool flip_x = false, bool flip_y = false) {
+        Tex t;
+        SDL_Surface* s = svg.empty() ? nullptr : RasteriseSurface(what, svg, w, h);
+        if (!s) return t;
+        if (flip_x || flip_y) Flip(s, flip_x, flip_y);
+        t.w = s->w;
+        t.h = s->h;
+        t.opaque = Opaque(s);
+        t.bytes = static_cast<std::size_t>(s->w) * s->h * 4;
+        if (as_source) {
+            Premultiply(static_cast<std::uint32_t*>(s->pixels), s->w, s->h, s->pitch / 4);
+            t.source = s;
+            return t;
+        }
+        t.texture = SDL_CreateTextureFromSurface(renderer, s);
+        SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+        SDL_FreeSurface(s);
         return t;
+    }
+
+    static void Flip(SDL_Surface* s, bool flip_x, bool flip_y) {
+        auto* px = static_cast<Uint32*>(s->pixels);
+        const int pitch = s->pitch / 4;
+        if (flip_x)
+            for (int y = 0; y < s->h; ++y) std::reverse(px + y * pitch, px + y * pitch + s->w);
+        if (flip_y)
+            for (int y = 0; y < s->h / 2; ++y)
+                std::swap_ranges(px + y * pitch, px + y * pitch + s->w, px + (s->h - 1 - y) * pitch);
+    }
+
+    // Keeps the pictures within their memory budget, dropping the least recently drawn first.
+    void EvictPictures() {
+        while (picture_bytes > kPictureBudget) {
+            auto oldest = textures.end();
+            for (auto it = textures.begin(); it != textures.end(); ++it)
+                if (it->second.last_used < frame &&
+                    (oldest == textures.end() || it->second.last_used < oldest->second.last_used))
+                    oldest = it;
+            if (oldest == textures.end()) return;
+            picture_bytes -= oldest->second.bytes;
+            oldest->second.Release();
+            textures.erase(oldest);
+        }
+    }
+
+    SDL_Rect ClipRect() const {
+        if (!clips.empty()) return clips.back();
+        return {0, 0, static_cast<int>(std::lround(kHalfW * 2 * scale)), static_cast<int>(std::lround(kHalfH * 2 * scale))};
+    }
+
+    // Where a node rectangle lands in pixels: its bounding box, and whether it stays an upright rectangle.
+    struct Placement {
+        float min_x = 0, min_y = 0, max_x = 0, max_y = 0;
+        bool upright = false, flip_x = false, flip_y = false;
+    };
+    Placement Place(const Affine& world, Vec2 min, Vec2 size) const {
+        Placement p;
+        p.min_x = p.min_y = 1e30f;
+        p.max_x = p.max_y = -1e30f;
+        for (Vec2 c : {min, Vec2{min.x + size.x, min.y}, Vec2{min.x, min.y + size.y},
+                       Vec2{min.x + size.x, min.y + size.y}}) {
+            const SDL_FPoint q = ToPixels(world, c);
+            p.min_x = std::min(p.min_x, q.x);
+            p.min_y = std::min(p.min_y, q.y);
+            p.max_x = std::max(p.max_x, q.x);
+            p.max_y = std::max(p.max_y, q.y);
+        }
+        p.upright = std::fabs(world.b) < 1e-4f && std::fabs(world.c) < 1e-4f;
+        p.flip_x = world.a < 0;
+        p.flip_y = world.d < 0;
+        return p;
+    }
+
+    static SDL_Color ToColor(const Color& c) {
+        return {static_cast<Uint8>(std::lround(std::clamp(c.r, 0.f, 1.f) * 255)),
+                static_cast<Uint8>(std::lround(std::clamp(c.g, 0.f, 1.f) * 255)),
+                static_cast<Uint8>(std::lround(std::clamp(c.b, 0.f, 1.f) * 255)),
+                static_cast<Uint8>(std::lround(std::clamp(c.a, 0.f, 1.f) * 255))};
+    }
+
+    // A rectangle of one colour. A translucent one (a dim) is tiled from a strip of that colour: the
+    // software renderer blends a texture several times faster than it blends a fill.
+    void FillRect(const SDL_Rect& r, SDL_Color c) {
+        if (c.a == 255 || !software) {
+            SDL_SetRenderDrawBlendMode(renderer, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
+            ForVisiblePieces(r, [&](const SDL_Rect& piece) { SDL_RenderFillRect(renderer, &piece); });
+            return;
+        }
+        constexpr int kStripW = 640, kStripH = 64;
+        key.assign("fill:");
+        for (Uint8 v : {c.r, c.g, c.b, c.a}) key.append(std::to_string(v)).push_back(',');
+        Tex* strip = Cached(textures, [&] {
+            Tex t;
+            t.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kStripW, kStripH);
+            if (!t.texture) return t;
+            const Uint32 px = (Uint32{c.a} << 24) | (Uint32{c.r} << 16) | (Uint32{c.g} << 8) | c.b;
+            std::vector<Uint32> pixels(static_cast<std::size_t>(kStripW) * kStripH, px);
+            SDL_UpdateTexture(t.texture, nullptr, pixels.data(), kStripW * 4);
+            SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+            t.w = kStripW;
+            t.h = kStripH;
+            t.bytes = pixels.size() * 4;
+            picture_bytes += t.bytes;
+            return t;
+        });
+        if (!strip) return;
+        const SDL_Rect clip = ClipRect();
+        SDL_Rect visible;
+        if (!SDL_IntersectRect(&r, &clip, &visible)) return;
+        for (int y = visible.y; y < visible.y + visible.h; y += kStripH)
+            for (int x = visible.x; x < visible.x + visible.w; x += kStripW) {
+                const SDL_Rect src{0, 0, std::min(kStripW, visible.x + visible.w - x),
+                                   std::min(kStripH, visible.y + visible.h - y)};
+                Blit(*strip, src, SDL_Rect{x, y, src.w, src.h}, Color{1, 1, 1, 1});
+            }
+    }
+
+    // An unscaled copy of (part of) a texture: the software renderer's fast path.
+    void Blit(const Tex& t, const SDL_Rect& src, const SDL_Rect& dst, const Color& tint) {
+        const SDL_Color c = ToColor(tint);
+        SDL_SetTextureColorMod(t.texture, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(t.texture, c.a);
+        SDL_SetTextureBlendMode(t.texture, t.opaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        ForVisiblePieces(dst, [&](const SDL_Rect& piece) {
+            const SDL_Rect from{src.x + piece.x - dst.x, src.y + piece.y - dst.y, piece.w, piece.h};
+            SDL_RenderCopy(renderer, t.texture, &from, &piece);
+        });
+    }
+
+    // Calls fn with the parts of r that are on screen and not under the occluder (up to four bands).
+    template <typename Fn>
+    void ForVisiblePieces(const SDL_Rect& r, Fn&& fn) const {
+        const SDL_Rect clip = ClipRect();
+        SDL_Rect v;
+        if (!SDL_IntersectRect(&r, &clip, &v)) return;
+        SDL_Rect o;
+        if (occluder.w <= 0 || !SDL_IntersectRect(&v, &occluder, &o)) {
+            fn(v);
+            return;
+        }
+        auto emit = [&](int x, int y, int w, int h) {
+            if (w > 0 && h > 0) fn(SDL_Rect{x, y, w, h});
+        };
+        emit(v.x, v.y, v.w, o.y - v.y);                                  // above
+        emit(v.x, o.y + o.h, v.w, v.y + v.h - (o.y + o.h));              // below
+        emit(v.x, o.y, o.x - v.x, o.h);                                  // left
+        emit(o.x + o.w, o.y, v.x + v.w - (o.x + o.w), o.h);              // right
+    }
+
+    // A picture at exactly the pixels it covers, as a partial fill asks.
+    void BlitFilled(const Tex& t, int x, int y, Color tint, FillMethod fill, float amount) {
+        const float a = std::clamp(amount, 0.0f, 1.0f);
+        SDL_Rect src{0, 0, t.w, t.h};
+        if (fill == FillMethod::Horizontal) src.w = static_cast<int>(std::lround(t.w * a));
+        if (fill == FillMethod::Vertical) {
+            src.h = static_cast<int>(std::lround(t.h * a));
+            src.y = t.h - src.h;
+        }
+        if (src.w <= 0 || src.h <= 0) return;
+        Blit(t, src, SDL_Rect{x, y + src.y, src.w, src.h}, tint);
+    }
+
+    // Makes the scratch texture and buffer hold at least w x h; they grow to the largest picture sampled.
+    bool GrowScratch(int w, int h) {
+        if (scratch && w <= scratch_w && h <= scratch_h) return true;
+        if (scratch) SDL_DestroyTexture(scratch);
+        scratch_w = std::max(w, scratch_w);
+        scratch_h = std::max(h, scratch_h);
+        scratch = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, scratch_w, scratch_h);
+        if (!scratch) return false;
+        SDL_SetTextureBlendMode(scratch, SDL_BLENDMODE_BLEND);
+        scratch_pixels.resize(static_cast<std::size_t>(scratch_w) * scratch_h);
+        return true;
+    }
+
+    // A turned, flipped or scaling picture: sampled with bilinear filtering into the scratch texture and
+    // copied from there unscaled.
+    // Fills out (r.w x r.h pixels) with the picture t, through world, over the pixel rectangle r.
+    bool SampleInto(const Tex& t, const Affine& world, Vec2 min, Vec2 size, Color tint, FillMethod fill, float amount,
+                    const SDL_Rect& r, std::uint32_t* out) const {
+        // Pixel -> canvas -> node -> texel, linear in the pixel coordinates.
+        const Affine inv = world.Inverse();
+        auto texel = [&](float px, float py) {
+            const Vec2 l = inv.Apply({px / scale - kHalfW, kHalfH - py / scale});
+            return Vec2{(l.x - min.x) / size.x * t.w, (min.y + size.y - l.y) / size.y * t.h};
+        };
+        const Vec2 o = texel(0, 0), dx = texel(1, 0), dy = texel(0, 1);
+        const InverseMap map{dx.x - o.x, dy.x - o.x, o.x, dx.y - o.y, dy.y - o.y, o.y};
+        const float a = std::clamp(amount, 0.0f, 1.0f);
+        int u_end = t.w, v_begin = 0;
+        if (fill == FillMethod::Horizontal) u_end = static_cast<int>(std::lround(t.w * a));
+        if (fill == FillMethod::Vertical) v_begin = t.h - static_cast<int>(std::lround(t.h * a));
+        const SDL_Color c = ToColor(tint);
+        const std::uint8_t tint8[4] = {c.r, c.g, c.b, c.a};
+        const SourceImage src{static_cast<const std::uint32_t*>(t.source->pixels), t.w, t.h, t.source->pitch / 4};
+        return SampleAffine(src, map, 0, u_end, v_begin, t.h, PixelRect{r.x, r.y, r.w, r.h}, tint8, out);
+    }
+
+    // A turned, flipped or scaling picture: sampled with bilinear filtering into the scratch texture and
+    // copied from there unscaled.
+    void Sample(const Tex& t, const Affine& world, Vec2 min, Vec2 size, const Placement& p, Color tint,
+                FillMethod fill, float amount) {
+        const SDL_Rect area = PixelArea(p);
+        const SDL_Rect clip = ClipRect();
+        SDL_Rect visible;
+        if (!SDL_IntersectRect(&area, &clip, &visible)) return;
+        ForVisiblePieces(visible, [&](const SDL_Rect& piece) {
+            if (!GrowScratch(piece.w, piece.h)) return;
+            if (!SampleInto(t, world, min, size, tint, fill, amount, piece, scratch_pixels.data())) return;
+            const SDL_Rect at{0, 0, piece.w, piece.h};
+            SDL_UpdateTexture(scratch, &at, scratch_pixels.data(), piece.w * 4);
+            SDL_RenderCopy(renderer, scratch, &at, &piece);
+        });
+    }
+
+    static SDL_Rect PixelArea(const Placement& p) {
+        SDL_Rect area{static_cast<int>(std::floor(p.min_x)), static_cast<int>(std::floor(p.min_y)), 0, 0};
+        area.w = static_cast<int>(std::ceil(p.max_x)) - area.x;
+        area.h = static_cast<int>(std::ceil(p.max_y)) - area.y;
+        return area;
+    }
+
+    // A big picture turning slowly (the splash's sun rays) is sampled once per tenth of a degree and kept
+    // as a texture; one whose look changes every frame stops being kept for a while.
+    struct KeptSamples {
+        int misses = 0;
+        long paused_until = 0;
+    };
+    std::unordered_map<std::string, KeptSamples> kept;
+    static constexpr float kKeepArea = 150000;  // pixels
+
+    bool SampleKept(const Tex& t, const std::string& base, const Affine& world, Vec2 min, Vec2 size,
+                    const Placement& p, Color tint, FillMethod fill, float amount) {
+        SDL_Rect area = PixelArea(p);
+        if (static_cast<float>(area.w) * static_cast<float>(area.h) < kKeepArea) return false;
+        const SDL_Rect canvas{0, 0, static_cast<int>(std::lround(kHalfW * 2 * scale)),
+                              static_cast<int>(std::lround(kHalfH * 2 * scale))};
+        SDL_Rect visible;
+        if (!SDL_IntersectRect(&area, &canvas, &visible)) return true;
+        KeptSamples& k = kept[base];
+        if (frame < k.paused_until) return false;
+        const Vec2 sc = world.Scale();
+        const float angle = std::atan2(world.c, world.a) * 57.29578f;
+        const SDL_Color c = ToColor(tint);
+        key.assign(base).push_back('%');
+        for (long v : {std::lround(angle * 10), std::lround(sc.x * 500), std::lround(sc.y * 500),
+                       static_cast<long>(world.a * world.d - world.b * world.c < 0), static_cast<long>(visible.x),
+                       static_cast<long>(visible.y), static_cast<long>(visible.w), static_cast<long>(visible.h),
+                       static_cast<long>(fill), std::lround(amount * 1000), static_cast<long>(c.r),
+                       static_cast<long>(c.g), static_cast<long>(c.b), static_cast<long>(c.a)})
+            key.append(std::to_string(v)).push_back(',');
+        auto it = textures.find(key);
+        if (it == textures.end()) {
+            if (++k.misses > 4) {
+                k.misses = 0;
+                k.paused_until = frame + 120;
+                return false;
+            }
+            if (!GrowScratch(visible.w, visible.h)) return false;
+            Tex made;
+            if (SampleInto(t, world, min, size, tint, fill, amount, visible, scratch_pixels.data())) {
+                made.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                                 visible.w, visible.h);
+                if (made.texture) {
+                    SDL_UpdateTexture(made.texture, nullptr, scratch_pixels.data(), visible.w * 4);
+                    SDL_SetTextureBlendMode(made.texture, SDL_BLENDMODE_BLEND);
+                }
+                made.w = visible.w;
+                made.h = visible.h;
+                made.bytes = static_cast<std::size_t>(visible.w) * visible.h * 4;
+            }
+            made.last_used = frame;
+            picture_bytes += made.bytes;
+            it = textures.emplace(key, made).first;
+            EvictPictures();
+            it = textures.find(key);
+            if (it == textures.end()) return true;
+        } else {
+            k.misses = 0;
+        }
+        it->second.last_used = frame;
+        if (it->second.texture)
+            Blit(it->second, SDL_Rect{0, 0, it->second.w, it->second.h}, visible, Color{1, 1, 1, 1});
+        return true;
+    }
+
+    // True once the exact size under `key` has been asked for in each of the last few frames.
+    bool Steady() {
+        const std::size_t hash = std::hash<std::string>{}(key);
+        Pending& p = pending[hash % pending.size()];
+        if (p.hash != hash || p.last < frame - 1) {
+            p.hash = hash;
+            p.first = frame;
+        }
+        p.last = frame;
+        return frame - p.first >= kSteadyFrames;
+    }
+
+    // Draws a picture identified by `base` whose SVG make_svg(w, h) returns.
+    template <typename MakeSvg>
+    void DrawPicture(const std::string& base, const std::string& what, MakeSvg&& make_svg, const Affine& world,
+                     Vec2 rect_min, Vec2 size, Color tint, FillMethod fill, float fill_amount, long* rasterised) {
+        const Placement p = Place(world, rect_min, size);
+        const SDL_Rect clip = ClipRect();
+        if (p.max_x <= clip.x || p.max_y <= clip.y || p.min_x >= clip.x + clip.w || p.min_y >= clip.y + clip.h)
+            return;  // nothing of it on screen
+        if (occluder.w > 0 && p.min_x >= occluder.x && p.min_y >= occluder.y &&
+            p.max_x <= occluder.x + occluder.w && p.max_y <= occluder.y + occluder.h)
+            return;  // hidden by an opaque picture drawn later
+        auto cached = [&](char kind, int w, int h, bool as_source, bool fx, bool fy) -> Tex* {
+            key.assign(base).push_back(kind);
+            key.append(std::to_string(w)).append("x").append(std::to_string(h));
+            if (fx) key.append("fx");
+            if (fy) key.append("fy");
+            Tex* t = Cached(textures, [&] {
+                ++*rasterised;
+                Tex made = Rasterise(what, make_svg(w, h), w, h, as_source, fx, fy);
+                picture_bytes += made.bytes;
+                if (made.bytes) opaque[base] = made.opaque;
+                return made;
+            });
+            EvictPictures();
+            return t;
+        };
+        const Vec2 s = world.Scale();
+        const int qw = Quantise(size.x * s.x * scale), qh = Quantise(size.y * s.y * scale);
+        if (reference || fill == FillMethod::Radial) {
+            if (Tex* t = cached('@', qw, qh, false, false, false)) Filled(t->texture, world, rect_min, size, tint, fill, fill_amount);
+            return;
+        }
+        if (p.upright) {
+            // The size comes from the extent alone, so copies at different sub-pixel positions share a raster.
+            const int x = static_cast<int>(std::lround(p.min_x)), y = static_cast<int>(std::lround(p.min_y));
+            const int w = static_cast<int>(std::lround(p.max_x - p.min_x)),
+                      h = static_cast<int>(std::lround(p.max_y - p.min_y));
+            if (w <= 0 || h <= 0) return;
+            key.assign(base).push_back('=');
+            key.append(std::to_string(w)).append("x").append(std::to_string(h));
+            if (p.flip_x) key.append("fx");
+            if (p.flip_y) key.append("fy");
+            if (textures.count(key) > 0 || !software || !has_exact.count(base) || Steady()) {
+                if (Tex* t = cached('=', w, h, false, p.flip_x, p.flip_y)) {
+                    has_exact.insert(base);
+                    BlitFilled(*t, x, y, tint, fill, fill_amount);
+                }
+                return;
+            }
+        }
+        if (!software) {
+            if (Tex* t = cached('@', qw, qh, false, false, false)) Filled(t->texture, world, rect_min, size, tint, fill, fill_amount);
+            return;
+        }
+        if (Tex* t = cached('~', qw, qh, true, false, false))
+            if (!SampleKept(*t, base, world, rect_min, size, p, tint, fill, fill_amount))
+                Sample(*t, world, rect_min, size, p, tint, fill, fill_amount);
     }
 
     // The texture cached under `key` in `map`, made by make() on a miss; nullptr when it could not be made.
@@ -271,7 +677,7 @@ struct SdlRenderContext::Impl {
             it = map.emplace(k, t).first;
         }
         it->second.last_used = frame;
-        return it->second.texture ? &it->second : nullptr;
+        return it->second.texture || it->second.source ? &it->second : nullptr;
     }
 
     void AppendColor(const Color& c, bool with_alpha = false) {
@@ -426,53 +832,77 @@ struct SdlRenderContext::Impl {
 
     // Text without shaping needs or wrapping is laid out from atlas glyphs: no rendering, no allocation
     // once its glyphs were seen. False when the text needs the whole-string path.
+    // Lays text out from atlas glyphs into `placed` and `line_widths`. False when it needs the
+    // whole-string path (shaping, a glyph no face has, or the atlas was just cleared).
+    bool PlaceGlyphs(const std::string& text, const TextStyle& style, int px, int outline_px, const Color& color) {
+        const SDL_Color rgb = ToColor(color);
+        const std::string& lang = style.language.empty() ? language : style.language;
+        TTF_Font* latin = Font(style.bold ? fonts.latin_bold : fonts.latin_regular, 0, px);
+        if (!latin) return false;
+        TTF_Font* cjk = nullptr;  // opened only for a text that needs it
+        auto need_cjk = [&] {
+            if (!cjk) cjk = Font(style.bold ? fonts.cjk_bold : fonts.cjk_regular, CjkIndex(lang), px);
+            return cjk;
+        };
+        const int epoch = atlas->Epoch();
+        placed.clear();
+        line_widths.assign(1, 0);
+        int pen = 0, line = 0;
+        std::uint32_t prev = 0;
+        TTF_Font* prev_font = nullptr;
+        for (std::size_t i = 0; i < text.size();) {
+            const std::uint32_t cp = NextCodePoint(text, i);
+            if (cp == '\n') {
+                line_widths[line] = pen;
+                line_widths.push_back(0);
+                ++line;
+                pen = 0;
+                prev = 0;
+                continue;
+            }
+            // Scripts that need shaping go the whole-string way.
+            if ((cp >= 0x0E00 && cp <= 0x0E7F) || (cp >= 0x0300 && cp <= 0x036F) || (cp >= 0x0590 && cp <= 0x08FF))
+                return false;
+            TTF_Font* f = nullptr;
+            if (IsCjk(cp) && need_cjk() && TTF_GlyphIsProvided32(cjk, cp))
+                f = cjk;
+            else if (TTF_GlyphIsProvided32(latin, cp))
+                f = latin;
+            else if (need_cjk() && TTF_GlyphIsProvided32(cjk, cp))
+                f = cjk;
+            else
+                return false;
+            if (prev && prev_font == f) pen += TTF_GetFontKerningSizeGlyphs32(f, prev, cp);
+            const GlyphAtlas::Glyph& g = atlas->Get(f, cp, outline_px, rgb);
+            if (atlas->Epoch() != epoch) return false;  // the atlas was just cleared; draw next frame
+            if (g.ok) placed.push_back({&g, pen + g.offset_x, line});
+            pen += g.advance;
+            prev = cp;
+            prev_font = f;
+        }
+        line_widths[line] = pen;
+        return true;
+    }
+
+    // Width in pixels of a single-line text laid out from the atlas; -1 when it needs the whole-string path.
+    int AtlasWidth(const std::string& text, const TextStyle& style, int px) {
+        if (style.wrap || !atlas || !atlas->Texture() || !PlaceGlyphs(text, style, px, 0, style.color)) return -1;
+        int w = 0;
+        for (int lw : line_widths) w = std::max(w, lw);
+        return w;
+    }
+
+    // Text without shaping needs or wrapping is laid out from atlas glyphs: no rendering, no allocation
+    // once its glyphs were seen. False when the text needs the whole-string path.
     bool DrawFromAtlas(const std::string& text, const TextStyle& style, const Affine& world, Vec2 rect_min,
                        Vec2 size, float alpha, int px, int outline_px, float px_per_unit) {
         if (style.wrap || !atlas || !atlas->Texture()) return false;
-        const std::string& lang = style.language.empty() ? language : style.language;
         TTF_Font* latin = Font(style.bold ? fonts.latin_bold : fonts.latin_regular, 0, px);
-        TTF_Font* cjk = Font(style.bold ? fonts.cjk_bold : fonts.cjk_regular, CjkIndex(lang), px);
         if (!latin) return false;
-        const int epoch = atlas->Epoch();
         for (int pass = 0; pass < 2; ++pass) {
-            placed.clear();
-            line_widths.assign(1, 0);
-            int pen = 0, line = 0;
-            std::uint32_t prev = 0;
-            TTF_Font* prev_font = nullptr;
-            for (std::size_t i = 0; i < text.size();) {
-                const std::uint32_t cp = NextCodePoint(text, i);
-                if (cp == '\n') {
-                    line_widths[line] = pen;
-                    line_widths.push_back(0);
-                    ++line;
-                    pen = 0;
-                    prev = 0;
-                    continue;
-                }
-                // Scripts that need shaping go the whole-string way.
-                if ((cp >= 0x0E00 && cp <= 0x0E7F) || (cp >= 0x0300 && cp <= 0x036F) ||
-                    (cp >= 0x0590 && cp <= 0x08FF))
-                    return false;
-                TTF_Font* f = nullptr;
-                if (IsCjk(cp) && cjk && TTF_GlyphIsProvided32(cjk, cp))
-                    f = cjk;
-                else if (TTF_GlyphIsProvided32(latin, cp))
-                    f = latin;
-                else if (cjk && TTF_GlyphIsProvided32(cjk, cp))
-                    f = cjk;
-                else
-                    return false;
-                if (prev && prev_font == f) pen += TTF_GetFontKerningSizeGlyphs32(f, prev, cp);
-                const GlyphAtlas::Glyph& g = atlas->Get(f, cp, pass == 0 ? outline_px : 0);
-                if (atlas->Epoch() != epoch) return false;  // the atlas was just cleared; draw next frame
-                if (g.ok) placed.push_back({&g, pen + g.offset_x, line});
-                pen += g.advance;
-                prev = cp;
-                prev_font = f;
-            }
-            line_widths[line] = pen;
             if (pass == 0 && outline_px == 0) continue;
+            const Color c = pass == 0 ? style.outline_color : style.color;
+            if (!PlaceGlyphs(text, style, px, pass == 0 ? outline_px : 0, c)) return false;
             const int line_h = LineHeight(style, px);
             int w = 0;
             for (int lw : line_widths) w = std::max(w, lw);
@@ -485,11 +915,16 @@ struct SdlRenderContext::Impl {
             float top = rect_min.y + (size.y + total_h) / 2;
             if (style.valign == VerticalAlign::Top) top = rect_min.y + size.y;
             if (style.valign == VerticalAlign::Bottom) top = rect_min.y + total_h;
-            const Color c = pass == 0 ? style.outline_color : style.color;
-            const SDL_Color vc{static_cast<Uint8>(c.r * 255), static_cast<Uint8>(c.g * 255),
-                               static_cast<Uint8>(c.b * 255),
-                               static_cast<Uint8>(std::clamp(alpha * style.color.a, 0.0f, 1.0f) * 255)};
+            // The glyphs carry their colour; only the alpha modulates.
+            const SDL_Color vc{255, 255, 255, static_cast<Uint8>(std::clamp(alpha * style.color.a, 0.0f, 1.0f) * 255)};
             const float inv = 1.0f / atlas->Size();
+            // Upright text at its own pixel size is copied glyph by glyph, unscaled.
+            const bool upright = std::fabs(world.b) < 1e-4f && std::fabs(world.c) < 1e-4f && world.a > 0 &&
+                                 world.d > 0 && std::fabs(world.a - world.d) < 1e-4f;
+            if (upright) {
+                SDL_SetTextureColorMod(atlas->Texture(), 255, 255, 255);
+                SDL_SetTextureAlphaMod(atlas->Texture(), vc.a);
+            }
             verts.clear();
             indices.clear();
             for (const auto& p : placed) {
@@ -501,6 +936,13 @@ struct SdlRenderContext::Impl {
                 const float gy1 = top - (outline_px + p.line * line_h +
                                          (TTF_FontAscent(latin) - (g.top - (pass == 0 ? outline_px : 0)))) /
                                             px_per_unit;
+                if (upright) {
+                    const SDL_FPoint at = ToPixels(world, {gx0, gy1});
+                    const SDL_Rect dst{static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y)),
+                                       g.rect.w, g.rect.h};
+                    SDL_RenderCopy(renderer, atlas->Texture(), &g.rect, &dst);
+                    continue;
+                }
                 const float gx1 = gx0 + g.rect.w / px_per_unit, gy0 = gy1 - g.rect.h / px_per_unit;
                 const float u0 = g.rect.x * inv, v0 = g.rect.y * inv, u1 = (g.rect.x + g.rect.w) * inv,
                             v1 = (g.rect.y + g.rect.h) * inv;
@@ -561,15 +1003,29 @@ struct SdlRenderContext::Impl {
 
 SdlRenderContext::SdlRenderContext(SDL_Renderer* renderer, FontSet fonts, float pixel_scale)
     : impl_(std::make_unique<Impl>()) {
+    // Pictures come and go in blocks of tens to thousands of kilobytes. A fixed mapping threshold keeps
+    // each big block in its own mapping, handed back when freed; glibc's adaptive one would move them
+    // into the heap after the first free, where they fragment and are never returned.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
     if (!TTF_WasInit()) TTF_Init();
     impl_->renderer = renderer;
     impl_->fonts = std::move(fonts);
     impl_->scale = pixel_scale;
     impl_->textures.reserve(1024);
     impl_->atlas = std::make_unique<GlyphAtlas>(renderer);
+    const char* write_dir = SDL_getenv("WOBBLE_PREPARE_RASTERS");
+    impl_->prepared = std::make_unique<RasterStore>(Assets::Dir().empty() ? "" : Assets::Dir() + "/raster",
+                                                    write_dir ? write_dir : "");
     impl_->verts.reserve(4096);
     impl_->indices.reserve(6144);
     impl_->placed.reserve(1024);
+    SDL_RendererInfo info{};
+    impl_->software = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+void SdlRenderContext::SetReferenceDrawing(bool on) {
+    impl_->reference = on;
 }
 
 SdlRenderContext::~SdlRenderContext() = default;
@@ -584,7 +1040,8 @@ void SdlRenderContext::BeginFrame(float pixel_scale) {
     auto sweep = [&](std::unordered_map<std::string, Impl::Tex>& map, long max_idle) {
         for (auto it = map.begin(); it != map.end();) {
             if (impl_->frame - it->second.last_used > max_idle) {
-                if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+                if (&map == &impl_->textures) impl_->picture_bytes -= it->second.bytes;
+                it->second.Release();
                 it = map.erase(it);
             } else {
                 ++it;
@@ -603,66 +1060,71 @@ void SdlRenderContext::DrawSvg(const std::string& asset_path, const Affine& worl
                                Color tint, FillMethod fill, float fill_amount) {
     if (size.x <= 0 || size.y <= 0) return;
     Impl& im = *impl_;
-    const Vec2 s = world.Scale();
-    const int w = Quantise(size.x * s.x * im.scale), h = Quantise(size.y * s.y * im.scale);
-    im.key.assign("svg:")
-        .append(asset_path)
-        .append("@")
-        .append(std::to_string(w))
-        .append("x")
-        .append(std::to_string(h));
-    Impl::Tex* t = im.Cached(im.textures, [&] {
-        ++stats_.svg_rasterised;
-        const std::string& svg = im.SvgSource(asset_path);
-        return svg.empty() ? Impl::Tex{} : im.Rasterise(asset_path, svg, w, h);
-    });
-    if (!t) return;
-    im.Filled(t->texture, world, rect_min, size, tint, fill, fill_amount);
+    im.base.assign("svg:").append(asset_path);
+    im.DrawPicture(
+        im.base, asset_path, [&](int, int) -> const std::string& { return im.SvgSource(asset_path); }, world,
+        rect_min, size, tint, fill, fill_amount, &stats_.svg_rasterised);
     ++stats_.draws;
 }
 
-void SdlRenderContext::DrawShape(const ShapeStyle& shape, const Affine& world, Vec2 rect_min, Vec2 size,
+void SdlRenderContext::DrawShape(const ShapeStyle& shape_in, const Affine& world, Vec2 rect_min, Vec2 size,
                                  Color tint, FillMethod fill, float fill_amount) {
     if (size.x <= 0 || size.y <= 0) return;
     Impl& im = *impl_;
-    const Vec2 s = world.Scale();
-    const int w = Quantise(size.x * s.x * im.scale), h = Quantise(size.y * s.y * im.scale);
+    // The tint's colour goes into the raster: a tinted copy is the software renderer's slowest kind.
+    ShapeStyle shape = shape_in;
+    for (Color* c : {&shape.fill, &shape.outline}) {
+        c->r *= tint.r;
+        c->g *= tint.g;
+        c->b *= tint.b;
+    }
+    tint = Color{1, 1, 1, tint.a};
+    // A plain rectangle (a dim, a flat panel) is a fill, not a picture.
+    if (!im.reference && shape.radius < 0.5f && shape.outline_width <= 0 && fill == FillMethod::None &&
+        std::fabs(world.b) < 1e-4f && std::fabs(world.c) < 1e-4f) {
+        const Impl::Placement p = im.Place(world, rect_min, size);
+        const int x = static_cast<int>(std::lround(p.min_x)), y = static_cast<int>(std::lround(p.min_y));
+        const SDL_Rect r{x, y, static_cast<int>(std::lround(p.max_x)) - x, static_cast<int>(std::lround(p.max_y)) - y};
+        const SDL_Color c = Impl::ToColor(Color{shape.fill.r, shape.fill.g, shape.fill.b, shape.fill.a * tint.a});
+        if (r.w <= 0 || r.h <= 0 || c.a == 0) return;
+        im.FillRect(r, c);
+        ++stats_.draws;
+        return;
+    }
     // The shape is drawn at the node's own proportions so corners stay round at any size.
     const int cw = static_cast<int>(std::lround(size.x)), ch = static_cast<int>(std::lround(size.y));
-    im.key.assign("shape:")
+    im.base.assign("shape:")
         .append(std::to_string(cw))
         .append("x")
         .append(std::to_string(ch))
-        .append("@")
-        .append(std::to_string(w))
-        .append("x")
-        .append(std::to_string(h))
         .append(":")
         .append(std::to_string(static_cast<int>(shape.radius * 10)))
         .append(":")
         .append(std::to_string(static_cast<int>(shape.outline_width * 10)))
         .append(":");
+    im.key.clear();
     im.AppendColor(shape.fill, true);
     im.AppendColor(shape.outline);
-    Impl::Tex* t = im.Cached(im.textures, [&] {
-        ++stats_.svg_rasterised;
-        const float ow = shape.outline_width;
-        const float r = std::min(shape.radius, std::min(size.x, size.y) / 2);
-        char svg[768];
-        std::snprintf(
-            svg, sizeof svg,
-            "<svg xmlns='http://www.w3.org/2000/svg' width='%d' height='%d' viewBox='0 0 %.2f %.2f'>"
-            "<rect x='%.2f' y='%.2f' width='%.2f' height='%.2f' rx='%.2f' fill='%s' fill-opacity='%.3f' "
-            "%s/></svg>",
-            w, h, size.x, size.y, ow / 2, ow / 2, std::max(0.0f, size.x - ow), std::max(0.0f, size.y - ow),
-            std::max(0.0f, r - ow / 2), HexColor(shape.fill).c_str(), shape.fill.a,
-            ow > 0 ? ("stroke='" + HexColor(shape.outline) + "' stroke-width='" + std::to_string(ow) + "'")
-                         .c_str()
-                   : "");
-        return im.Rasterise("a shape", svg, w, h);
-    });
-    if (!t) return;
-    im.Filled(t->texture, world, rect_min, size, tint, fill, fill_amount);
+    im.base.append(im.key);
+    im.DrawPicture(
+        im.base, "a shape",
+        [&](int w, int h) -> std::string {
+            const float ow = shape.outline_width;
+            const float r = std::min(shape.radius, std::min(size.x, size.y) / 2);
+            char svg[768];
+            std::snprintf(
+                svg, sizeof svg,
+                "<svg xmlns='http://www.w3.org/2000/svg' width='%d' height='%d' viewBox='0 0 %.2f %.2f'>"
+                "<rect x='%.2f' y='%.2f' width='%.2f' height='%.2f' rx='%.2f' fill='%s' fill-opacity='%.3f' "
+                "%s/></svg>",
+                w, h, size.x, size.y, ow / 2, ow / 2, std::max(0.0f, size.x - ow), std::max(0.0f, size.y - ow),
+                std::max(0.0f, r - ow / 2), HexColor(shape.fill).c_str(), shape.fill.a,
+                ow > 0 ? ("stroke='" + HexColor(shape.outline) + "' stroke-width='" + std::to_string(ow) + "'")
+                             .c_str()
+                       : "");
+            return svg;
+        },
+        world, rect_min, size, tint, fill, fill_amount, &stats_.svg_rasterised);
     ++stats_.draws;
 }
 
@@ -677,6 +1139,9 @@ void SdlRenderContext::DrawText(const std::string& text, const TextStyle& style,
     const int wrap_px = style.wrap ? static_cast<int>(size.x * im.scale * s.x) : 0;
     if (style.fit && !style.wrap) {
         const int room = static_cast<int>(size.x * im.scale * s.x) - outline_px * 2;
+        if (const int natural = im.AtlasWidth(text, style, px); natural >= 0) {
+            if (natural > room && room > 0) px = std::max(4, px * room / natural);
+        } else {
         im.key.assign(text).append("|").append(std::to_string(px)).append("|").append(std::to_string(room));
         auto fit = im.fitted_px.find(im.key);
         if (fit == im.fitted_px.end()) {
@@ -690,6 +1155,7 @@ void SdlRenderContext::DrawText(const std::string& text, const TextStyle& style,
             fit = im.fitted_px.emplace(k, fitted).first;
         }
         px = fit->second;
+        }
     }
     if (im.DrawFromAtlas(text, style, world, rect_min, size, alpha, px, outline_px, px_per_unit)) {
         ++stats_.draws;
@@ -736,6 +1202,14 @@ void SdlRenderContext::DrawText(const std::string& text, const TextStyle& style,
     float y0 = rect_min.y + (size.y - h) / 2;
     if (style.valign == VerticalAlign::Top) y0 = rect_min.y + size.y - h;
     if (style.valign == VerticalAlign::Bottom) y0 = rect_min.y;
+    if (std::fabs(world.b) < 1e-4f && std::fabs(world.c) < 1e-4f && world.a > 0 && world.d > 0) {
+        // Upright: copied unscaled at the nearest pixel.
+        const SDL_FPoint at = im.ToPixels(world, {x0, y0 + h});
+        im.Blit(*t, SDL_Rect{0, 0, t->w, t->h},
+                SDL_Rect{static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y)), t->w, t->h},
+                Color{1, 1, 1, alpha * style.color.a});
+        return;
+    }
     im.Quad(t->texture, world, x0, y0, x0 + w, y0 + h, 0, 0, 1, 1, Color{1, 1, 1, alpha * style.color.a});
     ++stats_.draws;
 }
@@ -799,6 +1273,24 @@ void SdlRenderContext::PopClip() {
     Impl& im = *impl_;
     if (!im.clips.empty()) im.clips.pop_back();
     SDL_RenderSetClipRect(im.renderer, im.clips.empty() ? nullptr : &im.clips.back());
+}
+
+bool SdlRenderContext::IsOpaque(const std::string& asset_path) {
+    Impl& im = *impl_;
+    im.base.assign("svg:").append(asset_path);
+    auto it = im.opaque.find(im.base);
+    return it != im.opaque.end() && it->second;
+}
+
+void SdlRenderContext::SetOccluder(const Affine* world, Vec2 rect_min, Vec2 size) {
+    Impl& im = *impl_;
+    if (!world || im.reference) {
+        im.occluder = SDL_Rect{0, 0, 0, 0};
+        return;
+    }
+    const Impl::Placement p = im.Place(*world, rect_min, size);
+    const int x0 = static_cast<int>(std::ceil(p.min_x)), y0 = static_cast<int>(std::ceil(p.min_y));
+    im.occluder = SDL_Rect{x0, y0, static_cast<int>(std::floor(p.max_x)) - x0, static_cast<int>(std::floor(p.max_y)) - y0};
 }
 
 }  // namespace wobble

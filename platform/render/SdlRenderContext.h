@@ -26,6 +26,9 @@ public:
     void BeginFrame(float pixel_scale);
     // The language whose regional glyph forms CJK text uses by default ("ja", "ko", "zh-cn").
     void SetLanguage(const std::string& code);
+    // Draws every picture the plain way: the whole texture at a nearby size, stretched over its quad,
+    // nothing skipped. Screens drawn both ways are compared to keep the fast paths honest.
+    void SetReferenceDrawing(bool on);
 
     void DrawSvg(const std::string& asset_path, const Affine& world, Vec2 rect_min, Vec2 size, Color tint,
                  FillMethod fill, float fill_amount) override;
@@ -37,6 +40,8 @@ public:
     std::uint32_t MissingGlyph(const std::string& text, const TextStyle& style) override;
     void PushClip(const Affine& world, Vec2 rect_min, Vec2 size) override;
     void PopClip() override;
+    bool IsOpaque(const std::string& asset_path) override;
+    void SetOccluder(const Affine* world, Vec2 rect_min, Vec2 size) override;
 
     // Counters for the benchmark and the log.
     struct Stats {

@@ -19,6 +19,7 @@ public:
     float fill_amount = 1;  // 0..1 of the fill method
 
     void Draw(RenderContext& ctx, const Affine& world, float alpha) override;
+    bool OpaqueArea(RenderContext& ctx, const Affine& world, float alpha, Vec2* min, Vec2* size) override;
     bool BlocksPointer() const override { return raycast_target; }
 };
 
