@@ -27,15 +27,20 @@ struct Hash {
     void Float(float f) { Bytes(&f, sizeof f); }
 };
 
-// Everything the fit depends on, so a text is measured again only when one of them changed.
-std::uint64_t FitKey(const std::string& text, const TextStyle& style, Vec2 box, Vec2 scale) {
+// Everything but the text that the fit depends on: the style, the box, the scale and the language.
+std::uint64_t LayoutKey(const TextStyle& style, Vec2 box, Vec2 scale) {
     Hash h;
-    h.Bytes(text.data(), text.size());
     const std::string& lang = style.language.empty() ? g_language : style.language;
     h.Bytes(lang.data(), lang.size());
     for (float f : {style.size, style.outline, box.x, box.y, scale.x, scale.y}) h.Float(f);
     const char flags[] = {style.bold, style.wrap, style.fit};
     h.Bytes(flags, sizeof flags);
+    return h.h;
+}
+
+std::uint64_t FitKey(const std::string& text, std::uint64_t layout) {
+    Hash h{layout};
+    h.Bytes(text.data(), text.size());
     return h.h;
 }
 
@@ -109,7 +114,7 @@ void TextFit::Report(TextFitReport report) {
 const TextStyle& TextFitCheck::StyleToDraw(const std::string& text, const TextStyle& style, Vec2 box,
                                            Vec2 scale, RenderContext& ctx) {
     if (!style.wrap || !style.fit || box.x <= 0) return style;
-    const std::uint64_t key = FitKey(text, style, box, scale);
+    const std::uint64_t key = FitKey(text, LayoutKey(style, box, scale));
     if (key == wrapped_for_) return wrapped_;
     wrapped_for_ = key;
     wrapped_ = style;
@@ -136,7 +141,8 @@ const TextStyle& TextFitCheck::StyleToDraw(const std::string& text, const TextSt
 void TextFitCheck::Drawn(const Node& node, const std::string& text, const TextStyle& style, Vec2 scale,
                          RenderContext& ctx) {
     const Vec2 box = node.size;
-    const std::uint64_t key = FitKey(text, style, box, scale);
+    const std::uint64_t layout = LayoutKey(style, box, scale);
+    const std::uint64_t key = FitKey(text, layout);
     if (key != last_) {
         last_ = key;
         checked_ = false;
@@ -145,8 +151,16 @@ void TextFitCheck::Drawn(const Node& node, const std::string& text, const TextSt
     if (checked_) return;
     checked_ = true;
 
+    // A text no longer than one already measured in the same box and style fits as that one did (digits
+    // share one width), so a counter ticking every second is not measured at every tick.
+    if (layout != measured_layout_) measured_bytes_ = 0;
+    const bool measure = text.size() > measured_bytes_;
+    if (measure) {
+        measured_layout_ = layout;
+        measured_bytes_ = text.size();
+    }
     std::string problem;
-    if (box.x > 0 && box.y > 0) {
+    if (measure && box.x > 0 && box.y > 0) {
         const float room = box.x - 2 * style.outline;
         if (!style.wrap) {
             const Extent e = Measure(ctx, text, style, style.size, 0);

@@ -36,7 +36,8 @@ public:
 };
 
 // One Text's side of the check: wrapped text that may shrink gets its fitting size, and the text is
-// measured once it was drawn twice alike (a counter changing every frame costs nothing).
+// measured once it was drawn twice alike (a counter changing every frame costs nothing) and only when
+// it is longer than what was measured in that box before.
 class TextFitCheck {
 public:
     // The style to draw with: `style` itself, or for wrapped text that may shrink, a copy at the largest
@@ -50,6 +51,8 @@ public:
 private:
     std::uint64_t last_ = 0;
     bool checked_ = false;
+    std::uint64_t measured_layout_ = 0;
+    std::size_t measured_bytes_ = 0;
     std::uint64_t wrapped_for_ = 0;
     TextStyle wrapped_;
 };

@@ -107,6 +107,18 @@ TEST_F(TextFitTest, ScaleCountsTowardsTheReadableSize) {
     ASSERT_EQ(TextFit::Reports().size(), 1u);
 }
 
+TEST_F(TextFitTest, ATextThatGrowsIsMeasuredAgain) {
+    Text* t = Label("12", {100, 60}, 32, false, false);
+    Draw(t);
+    t->text = "34";  // no longer than what fitted: not measured again
+    Draw(t);
+    EXPECT_TRUE(TextFit::Reports().empty());
+    t->text = "123,456,789";
+    Draw(t);
+    ASSERT_EQ(TextFit::Reports().size(), 1u);
+    EXPECT_EQ(TextFit::Reports()[0].text, "123,456,789");
+}
+
 TEST_F(TextFitTest, ATextIsMeasuredOnceSettledAndReportedOnce) {
     Text* t = Label("Améliorations disponibles", {100, 60}, 32, false, false);
     Draw(t, 1);
