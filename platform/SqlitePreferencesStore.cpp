@@ -471,7 +471,12 @@ void SqlitePreferencesStore::CheckpointLoop() {
                                   [this] { return checkpoint_stop_; });
         if (checkpoint_stop_ || !wal_dirty_.exchange(false)) continue;
         lock.unlock();
-        rc = sqlite3_wal_checkpoint_v2(raw, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        // A connection learns that the file is in WAL mode only by reading it; until then a checkpoint
+        // through it answers OK and copies nothing, and the WAL grows with every save of the session.
+        rc = sqlite3_exec(raw, "SELECT 1 FROM sqlite_schema LIMIT 1", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_wal_checkpoint_v2(raw, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        }
         checkpoint_rc_ = rc == SQLITE_BUSY ? SQLITE_OK : rc;  // busy: another checkpoint ran; next time
         if (rc != SQLITE_OK) wal_dirty_ = true;
         lock.lock();

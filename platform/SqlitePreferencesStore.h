@@ -138,7 +138,7 @@ private:
     // Empty while changes reach the file; otherwise why they stay in memory (db_ is then null).
     std::string save_problem_;
 
-    // The checkpoint thread: its own connection, woken by writes, asked to stop by the destructor.
+    // The checkpoint thread: its own connection, waking each sync interval, stopped by the destructor.
     std::thread checkpointer_;
     std::mutex checkpoint_mutex_;
     std::condition_variable checkpoint_wake_;

@@ -475,6 +475,40 @@ TEST_F(SqlitePrefs, ABatchIsSavedWholeOrNotAtAllAndReadsWaitForItsCommit) {
     EXPECT_EQ(store->GetString("levels"), "ball1=3");
 }
 
+// The value of `key` in the database file itself, leaving out whatever still waits in its -wal.
+std::optional<std::string> InMainFile(const std::string& file, const std::string& key) {
+    sqlite3* raw = nullptr;
+    const std::string uri = "file:" + file + "?immutable=1";
+    const int rc = sqlite3_open_v2(uri.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(raw, sqlite3_close);
+    if (rc != SQLITE_OK) return std::nullopt;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(raw, "SELECT value FROM prefs WHERE key = ?1", -1, &stmt, nullptr) != SQLITE_OK)
+        return std::nullopt;
+    sqlite3_bind_text(stmt, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+    std::optional<std::string> value;
+    if (sqlite3_step(stmt) == SQLITE_ROW) value = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    sqlite3_finalize(stmt);
+    return value;
+}
+
+// The store's thread, not the close, folds the WAL into the file: otherwise the WAL grows with every save
+// of a session and nothing reaches storage until the game quits.
+TEST_F(SqlitePrefs, TheCheckpointThreadFoldsWritesIntoTheFileWhileTheStoreIsOpen) {
+    auto store = Open();
+    ASSERT_TRUE(store);
+    for (int i = 0; i < 20; ++i) store->SetString("gold", std::to_string(i));
+    store->Flush();
+    const auto give_up = std::chrono::steady_clock::now() +
+                         std::chrono::milliseconds(3 * SqlitePreferencesStore::kSyncIntervalMs);
+    std::optional<std::string> in_file;
+    while ((in_file = InMainFile(File(), "gold")) != std::optional<std::string>("19") &&
+           std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(in_file, std::optional<std::string>("19"));
+}
+
 TEST_F(SqlitePrefs, OpenFailsWithAReasonWhenTheFolderCannotHoldAFile) {
     WriteBytes(dir_ + "/plain-file", "x");
     std::string error;
