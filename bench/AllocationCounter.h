@@ -4,5 +4,8 @@
 namespace wobble::bench {
 
 long AllocationCount();
+// Writes the call stacks of the next n allocations to stderr (finding what allocates in a steady frame;
+// the benchmarks do it for WOBBLE_ALLOC_TRACE=n).
+void TraceNextAllocations(int n);
 
 }  // namespace wobble::bench

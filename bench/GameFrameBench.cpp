@@ -24,12 +24,15 @@ class FrameStats {
 public:
     template <typename Fn>
     void Measure(benchmark::State& state, Fn&& frame) {
+        if (const char* trace = std::getenv("WOBBLE_ALLOC_TRACE")) TraceNextAllocations(std::atoi(trace));
+        times_.reserve(static_cast<std::size_t>(state.max_iterations));  // the counting itself allocates nothing
         for (auto _ : state) {
             const long before = AllocationCount();
             const auto t0 = std::chrono::steady_clock::now();
             frame();
-            times_.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            const auto t1 = std::chrono::steady_clock::now();
             const long made = AllocationCount() - before;
+            times_.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
             allocations_ += made;
             if (made > 0) ++allocating_frames_;
         }
@@ -77,7 +80,8 @@ void MeasureGameScreen(benchmark::State& state, Setup&& setup, Step&& step) {
         return;
     }
     setup(game);
-    for (int i = 0; i < 240; ++i) step(game);
+    const char* warm = std::getenv("WOBBLE_BENCH_WARM");
+    for (int i = 0, n = warm ? std::atoi(warm) : 1200; i < n; ++i) step(game);
     FrameStats stats;
     stats.Measure(state, [&] { step(game); });
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <memory>
@@ -162,7 +163,16 @@ void GoldManager::Load() {
 }
 
 void GoldManager::Save() {
-    Services::Prefs().SetString(kGoldKey, DoubleToRoundTrip(gold));
+    // The key and the text keep their storage between saves: a save once a second allocates nothing.
+    static const std::string key(kGoldKey);
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, gold);
+    if (std::isfinite(gold) && res.ec == std::errc()) {
+        save_text_.assign(buf, res.ptr);
+    } else {
+        save_text_ = DoubleToRoundTrip(gold);
+    }
+    Services::Prefs().SetString(key, save_text_);
     Services::Prefs().Flush();
     saved_frame_ = Services::Loop().FrameCount();
     save_pending_ = false;
@@ -258,7 +268,7 @@ void GoldManager::UpdateCanBG() {
 }
 
 void GoldManager::StopCounter() {
-    tw.Disconnect();
+    tw_running = false;
 }
 
 void GoldManager::UpdateGold() {
@@ -275,12 +285,18 @@ void GoldManager::UpdateGold() {
         tw_from = gold_prev;
         tw_to = balance;
         tw_elapsed = 0;
-        tw = Services::Loop().AddUpdate([this](float dt_sec) {
-            tw_elapsed += dt_sec;
-            const double t = std::min(1.0, tw_elapsed / kCounterSeconds);
-            DisplayGold(tw_from + (tw_to - tw_from) * t);
-            if (t >= 1.0) StopCounter();
-        });
+        tw_running = true;
+        // Subscribed once and kept: the counter restarts every second while gold ticks in.
+        if (!tw.Connected() || tw_loop_ != &Services::Loop()) {
+            tw_loop_ = &Services::Loop();
+            tw = Services::Loop().AddUpdate([this](float dt_sec) {
+                if (!tw_running) return;
+                tw_elapsed += dt_sec;
+                const double t = std::min(1.0, tw_elapsed / kCounterSeconds);
+                DisplayGold(tw_from + (tw_to - tw_from) * t);
+                if (t >= 1.0) StopCounter();
+            });
+        }
     } else {
         DisplayGold(balance);
         gold_prev = balance;

@@ -7,6 +7,8 @@
 
 namespace wobble {
 
+class FrameLoop;
+
 class GoldManager {
 public:
     // The one wallet, created on first use.
@@ -85,11 +87,14 @@ private:
     // The running counter animation: a per-frame update and its progress.
     ScopedConnection tw;
     double tw_from = 0, tw_to = 0, tw_elapsed = 0;
+    bool tw_running = false;
+    const FrameLoop* tw_loop_ = nullptr;  // the loop tw is on
     ScopedConnection on_reset_;
     ScopedConnection on_upgrade_change_;
     // The frame whose change was saved last, and whether a later change of it still waits.
     std::int64_t saved_frame_ = -1;
     bool save_pending_ = false;
+    std::string save_text_;
     ScopedConnection save_update_;
     ScopedConnection save_on_pause_;
 };

@@ -30,13 +30,18 @@ public:
     // Called every frame with the scaled frame time in seconds, in subscription order.
     Connection AddUpdate(std::function<void(float dt_sec)> fn) { return on_update_.Add(std::move(fn)); }
 
-    // Runs fn once after delay_sec. A zero delay runs in the next timer pass.
-    TimerId Delay(double delay_sec, std::function<void()> fn, TimeKind kind = TimeKind::Scaled);
+    // Runs fn once after delay_sec. A zero delay runs in the next timer pass. With `alive`, the timer is
+    // cancelled instead of run once alive() is false (a timer that belongs to something that may go).
+    TimerId Delay(double delay_sec, std::function<void()> fn, TimeKind kind = TimeKind::Scaled,
+                  std::function<bool()> alive = nullptr);
     // Runs fn after first_delay_sec and then every interval_sec; a long frame runs it once per interval
-    // missed.
+    // missed. `alive` as for Delay.
     TimerId Repeat(double first_delay_sec, double interval_sec, std::function<void()> fn,
-                   TimeKind kind = TimeKind::Scaled);
+                   TimeKind kind = TimeKind::Scaled, std::function<bool()> alive = nullptr);
     void Cancel(TimerId id);
+    // Moves a pending timer's next run to delay_sec from now, keeping its callback (no allocation);
+    // false when it is not pending.
+    bool Reschedule(TimerId id, double delay_sec);
     bool IsPending(TimerId id) const;
 
     // Background and foreground (true = paused); notices go out only on a change.
@@ -52,7 +57,8 @@ private:
         double due;
         double interval;  // 0 = once
         TimeKind kind;
-        std::shared_ptr<std::function<void()>> fn;  // shared so running it never copies the closure
+        std::function<void()> fn;
+        std::function<bool()> alive;
         bool cancelled = false;
     };
     double Now(TimeKind kind) const { return kind == TimeKind::Scaled ? time_ : unscaled_time_; }

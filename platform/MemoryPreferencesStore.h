@@ -2,6 +2,7 @@
 // A store that keeps values in memory only: the fallback when no file can be used, and the test double.
 #include <map>
 #include <string>
+#include <type_traits>
 #include <variant>
 
 #include "platform/PreferencesStore.h"
@@ -65,8 +66,17 @@ private:
     }
     template <typename T>
     void Put(const std::string& key, const T& value) {
-        if (HoldForBatch(key, Value(value))) return;
-        values_[key] = value;
+        if (InBatch() && HoldForBatch(key, Value(value))) return;
+        Value& slot = values_[key];
+        if constexpr (std::is_same_v<T, std::string>) {
+            // Reuses the old text's buffer, as the real store does.
+            if (std::string* s = std::get_if<std::string>(&slot)) {
+                s->assign(value);
+                ++writes_;
+                return;
+            }
+        }
+        slot = value;
         ++writes_;
     }
 

@@ -10,10 +10,10 @@
 #include "platform/Random.h"
 #include "platform/scene/Template.h"
 #include "platform/scene/World.h"
-#include "platform/tween/NodeTimers.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "progression/FxPool.h"
 #include "progression/ViewCurrency.h"
 #include "scene/SceneGame.h"
 #include "shell/PopupManager.h"
@@ -103,35 +103,43 @@ std::string FXKey::ValueText() const {
     return "+" + PlainDecimal(value);
 }
 
+namespace {
+// One pool per label kind; a label rises, then goes back to its pool.
+FxTemplate g_gold_label, g_gem_label, g_point_label, g_key_label;
+FxPool g_gold_labels(g_gold_label, "Prefabs/UI/fx_gold");
+FxPool g_gem_labels(g_gem_label, "Prefabs/UI/fx_gem");
+FxPool g_point_labels(g_point_label, "Prefabs/UI/fx_point");
+FxPool g_key_labels(g_key_label, "Prefabs/UI/fx_key");
+}  // namespace
+
 template <typename T>
-T* FXGold::Spawn(const char* resource_path, float x, float y, float rise_sec) {
-    auto built = Templates::Instantiate(resource_path);
-    if (!built) {
-        Log::Warn("RewardFx", std::string("no label template ") + resource_path);
+T* FXGold::Spawn(FxPool& pool, float x, float y, float rise_sec) {
+    Node* n = pool.Take(FxLayer());
+    if (!n) {
+        Log::Warn("RewardFx", "no label template");
         return nullptr;
     }
-    Node* n = FxLayer().AddChild(std::move(built));
     n->pivot = {0.5f, 0.5f};
     n->position = {x, y};
     T* fx = n->GetComponent<T>();
     if (!fx) fx = n->AddComponent<T>();
     Tweens::MoveTo(n, {x, y + 50}, rise_sec, Ease::Linear).OnComplete([h = n->Handle()] {
-        if (Node* gone = h.Get()) gone->Destroy();
+        FxPool::Return(h.Get());
     });
     return fx;
 }
 
 FXGold* FXGold::Create(float x, float y) {
-    return Spawn<FXGold>("Prefabs/UI/fx_gold", x, y, 1.0f);
+    return Spawn<FXGold>(g_gold_labels, x, y, 1.0f);
 }
 FXGem* FXGem::Create(float x, float y) {
-    return Spawn<FXGem>("Prefabs/UI/fx_gem", x, y, 2.0f);
+    return Spawn<FXGem>(g_gem_labels, x, y, 2.0f);
 }
 FXGem* FXGem::CreatePoint(float x, float y) {
-    return Spawn<FXGem>("Prefabs/UI/fx_point", x, y, 2.0f);
+    return Spawn<FXGem>(g_point_labels, x, y, 2.0f);
 }
 FXKey* FXKey::Create(float x, float y) {
-    return Spawn<FXKey>("Prefabs/UI/fx_key", x, y, 2.0f);
+    return Spawn<FXKey>(g_key_labels, x, y, 2.0f);
 }
 
 // ---- flying icons
@@ -143,52 +151,48 @@ int FxFly::GetCountFromAmount(double amount) {
     return std::min(n, 20);
 }
 
-void FxFly::Play(FxTemplate& cached, const std::string& resource_path, Vec2 end_local, double amount,
-                 std::optional<Vec2> start_local, HapticManager::Level arrival,
-                 std::optional<int> count_override) {
-    if (!cached.Load(resource_path)) return;
+void FxFly::Play(FxPool& pool, Vec2 end_local, double amount, std::optional<Vec2> start_local,
+                 HapticManager::Level arrival, std::optional<int> count_override) {
     const int count = count_override ? *count_override : GetCountFromAmount(amount);
     if (count <= 0) return;
     const Vec2 start = start_local ? *start_local : ScreenCentreLocal();
     Node& layer = FxLayer();
 
-    // Later icons go in below the first one, so the first to leave stays on top.
-    auto slot = std::make_shared<int>(-1);
-    auto spawn = [&cached, slot, start, end_local, arrival, layer_handle = layer.Handle()] {
-        Node* owner = layer_handle.Get();
-        if (!owner) return;
-        auto built = cached.Build();
-        if (!built) return;
-        Node* icon;
-        if (*slot < 0) {
-            // Under the rising labels on top, so a label stays readable over the icons leaving its spot.
-            int index = static_cast<int>(owner->ChildCount());
-            while (index > 0 && owner->Child(static_cast<std::size_t>(index - 1))->GetComponent<FXGold>())
-                --index;
-            icon = owner->AddChild(std::move(built), index);
-            *slot = icon->SiblingIndex();
-        } else {
-            icon = owner->AddChild(std::move(built), std::min(*slot, static_cast<int>(owner->ChildCount())));
-        }
+    // Every icon of the burst is placed now and waits hidden for its turn. Later icons go in below the
+    // first one, so the first to leave stays on top; all go under the rising labels on top, so a label
+    // stays readable over the icons leaving its spot.
+    int slot = static_cast<int>(layer.ChildCount());
+    while (slot > 0) {
+        const Node* above = layer.Child(static_cast<std::size_t>(slot - 1));
+        if (!above->GetComponent<FXGold>() || !above->ActiveSelf()) break;
+        --slot;
+    }
+    for (int i = 0; i < count; ++i) {
+        Node* icon = pool.Take(layer, std::min(slot, static_cast<int>(layer.ChildCount())));
+        if (!icon) return;
         icon->position = start;
         const Vec2 scatter = start + RandomInUnitCircle() * 100.0f;
         const NodeHandle h = icon->Handle();
-        Tweens::Sequence(h)
-            .Append(Tweens::MoveTo(icon, scatter, 0.4f, Ease::OutQuad))
+        TweenHandle flight = Tweens::Sequence(h);
+        if (i > 0) {
+            icon->SetActive(false);
+            flight.AppendInterval(static_cast<float>(i * kSpawnInterval_sec)).AppendCallback([h] {
+                if (Node* n = h.Get()) n->SetActive(true);
+            });
+        }
+        flight.Append(Tweens::MoveTo(icon, scatter, 0.4f, Ease::OutQuad))
             .Append(Tweens::MoveTo(icon, end_local, 0.5f, Ease::InQuad))
             .OnComplete([h, arrival] {
                 HapticManager::PlayEach(arrival);
-                if (Node* n = h.Get()) n->Destroy();
+                FxPool::Return(h.Get());
             });
-    };
-    spawn();
-    for (int i = 1; i < count; ++i) NodeTimers::After(layer.Handle(), i * kSpawnInterval_sec, spawn);
+    }
 }
 
 template <typename T>
 T* FxFly::FindDisplay() {
     Node& layer = FxLayer();
-    std::vector<T*> found;
+    static std::vector<T*> found;  // kept between calls: looking allocates nothing once warm
     for (std::size_t i = layer.ChildCount(); i-- > 0;) {
         Node* child = layer.Child(i);
         if (!child->ActiveInHierarchy() || child->IsDestroyed()) continue;
@@ -208,6 +212,14 @@ FxTemplate FxFlyKey::cached;
 FxTemplate FxFlySec::cached;
 FxTemplate FxFlySuper::cached;
 
+namespace {
+FxPool g_cans(FxFlyCan::cached, "Prefabs/UI/fx_fly_can");
+FxPool g_gems(FxFlyGem::cached, "Prefabs/UI/fx_fly_gem");
+FxPool g_keys(FxFlyKey::cached, "Prefabs/UI/fx_fly_key");
+FxPool g_secs(FxFlySec::cached, "Prefabs/UI/fx_fly_sec");
+FxPool g_supers(FxFlySuper::cached, "Prefabs/UI/fx_fly_super");
+}  // namespace
+
 void FxFlyCan::Play(double amount, std::optional<Vec2> start_local, HapticManager::Level arrival,
                     std::optional<int> count) {
     std::optional<Vec2> end_world;
@@ -217,36 +229,34 @@ void FxFlyCan::Play(double amount, std::optional<Vec2> start_local, HapticManage
         end_world = game->GetGoldHudPosition();
     }
     if (!end_world) return;
-    FxFly::Play(cached, "Prefabs/UI/fx_fly_can", FxFly::WorldToParentLocal(*end_world), amount, start_local,
-                arrival, count);
+    FxFly::Play(g_cans, FxFly::WorldToParentLocal(*end_world), amount, start_local, arrival, count);
 }
 
 void FxFlyGem::Play(int amount, std::optional<Vec2> start_local, HapticManager::Level arrival) {
     ViewGem* view = FxFly::FindDisplay<ViewGem>();
     if (!view) return;
-    FxFly::Play(cached, "Prefabs/UI/fx_fly_gem", FxFly::WorldToParentLocal(view->GetGemDestinationPosition()),
-                amount, start_local, arrival);
+    FxFly::Play(g_gems, FxFly::WorldToParentLocal(view->GetGemDestinationPosition()), amount, start_local,
+                arrival);
 }
 
 void FxFlyKey::Play(double amount, std::optional<Vec2> start_local) {
     ViewKey* view = FxFly::FindDisplay<ViewKey>();
     if (!view) return;
-    FxFly::Play(cached, "Prefabs/UI/fx_fly_key", FxFly::WorldToParentLocal(view->GetKeyDestinationPosition()),
-                amount, start_local, HapticManager::Level::Small);
+    FxFly::Play(g_keys, FxFly::WorldToParentLocal(view->GetKeyDestinationPosition()), amount, start_local,
+                HapticManager::Level::Small);
 }
 
 void FxFlySec::Play(double amount) {
     ViewGold* view = FxFly::FindDisplay<ViewGold>();
     if (!view) return;
-    FxFly::Play(cached, "Prefabs/UI/fx_fly_sec", FxFly::WorldToParentLocal(view->GetSecDestinationPosition()),
-                amount, std::nullopt, HapticManager::Level::Small);
+    FxFly::Play(g_secs, FxFly::WorldToParentLocal(view->GetSecDestinationPosition()), amount, std::nullopt,
+                HapticManager::Level::Small);
 }
 
 void FxFlySuper::Play(double amount) {
     ViewKey* view = FxFly::FindDisplay<ViewKey>();
     if (!view) return;
-    FxFly::Play(cached, "Prefabs/UI/fx_fly_super",
-                FxFly::WorldToParentLocal(view->GetKeyDestinationPosition()), amount, std::nullopt,
+    FxFly::Play(g_supers, FxFly::WorldToParentLocal(view->GetKeyDestinationPosition()), amount, std::nullopt,
                 HapticManager::Level::Small);
 }
 
@@ -260,17 +270,18 @@ const Color PopParticle::FrameColors[7] = {
 };
 
 namespace {
-FxTemplate g_particle;
-}
+FxTemplate g_rain, g_particle;
+FxPool g_rains(g_rain, "Prefabs/UI/PopParticle");
+FxPool g_particles(g_particle, "Prefabs/UI/mc_particle");
+}  // namespace
 
 PopParticle* PopParticle::Create(Node* parent) {
-    auto built = Templates::Instantiate("Prefabs/UI/PopParticle");
-    if (!built) {
+    Node* host = parent ? parent : &FxLayer();
+    Node* n = g_rains.Take(*host);
+    if (!n) {
         Log::Warn("RewardFx", "no confetti template");
         return nullptr;
     }
-    Node* host = parent ? parent : &FxLayer();
-    Node* n = host->AddChild(std::move(built));
     n->stretch = true;
     n->pivot = {0.5f, 0.5f};
     n->position = {0, 0};
@@ -279,15 +290,17 @@ PopParticle* PopParticle::Create(Node* parent) {
     n->size = host->size.x > 0 ? host->size : Vec2{World::kCanvasWidth, World::kCanvasHeight};
     PopParticle* rain = n->GetComponent<PopParticle>();
     if (!rain) rain = n->AddComponent<PopParticle>();
+    rain->count = 0;
+    rain->removed = false;
+    rain->particles.clear();
+    rain->particles.reserve(kTotal);
     return rain;
 }
 
 void PopParticle::CreateParticle() {
     ++count;
-    if (!g_particle.Load("Prefabs/UI/mc_particle")) return;
-    auto built = g_particle.Build();
-    if (!built) return;
-    Node* p = node()->AddChild(std::move(built));
+    Node* p = g_particles.Take(*node());
+    if (!p) return;
     p->pivot = {0.5f, 0.5f};
     // Placed from the rain's top-left corner, along its top edge.
     p->position = {-node()->size.x / 2 + Random::Range(0.0f, 1.0f) * 640.0f, node()->size.y / 2};
@@ -315,7 +328,7 @@ void PopParticle::Move(float step) {
         p->scale.x -= 0.015f * step;
         p->scale.y -= 0.015f * step;
         if (p->size.x * p->scale.x < 1) {
-            p->Destroy();
+            FxPool::Return(p);
             particles.erase(particles.begin() + static_cast<long>(i));
         }
     }
@@ -328,8 +341,15 @@ void PopParticle::Update(float dt_sec) {
     Move(step);
     if (count >= kTotal && particles.empty()) {
         removed = true;
-        node()->Destroy();
+        FxPool::Return(node());
     }
+}
+
+std::size_t PopParticle::PooledPieces() {
+    return g_particles.FreeCount();
+}
+std::size_t PopParticle::BuiltPieces() {
+    return g_particles.Built();
 }
 
 void PopParticle::OnDestroy() {

@@ -15,6 +15,8 @@
 
 namespace wobble {
 
+class FxPool;
+
 // The layer every effect is placed on (the popup manager's node).
 Node& FxLayer();
 
@@ -45,9 +47,9 @@ public:
 
 protected:
     virtual std::string ValueText() const;
-    // Instantiates the template as the layer's top child and starts the rise; shared by every label.
+    // Takes a label from the pool as the layer's top child and starts the rise; shared by every label.
     template <typename T>
-    static T* Spawn(const char* resource_path, float x, float y, float rise_sec);
+    static T* Spawn(FxPool& pool, float x, float y, float rise_sec);
 };
 
 // A rising "+amount" label in plain decimal for gems.
@@ -78,12 +80,10 @@ public:
     // Spacing between two icons of a burst.
     static constexpr double kSpawnInterval_sec = 0.08;
 
-    // Flies icons built from `cached` (which must outlive the burst; loaded from resource_path when empty)
-    // from start_local (the screen centre when absent) to end_local. Nothing when the template cannot be
-    // loaded.
-    static void Play(FxTemplate& cached, const std::string& resource_path, Vec2 end_local, double amount,
-                     std::optional<Vec2> start_local, HapticManager::Level arrival,
-                     std::optional<int> count_override = std::nullopt);
+    // Flies icons from the pool from start_local (the screen centre when absent) to end_local; each goes
+    // back to the pool on arrival. Nothing when the template cannot be loaded.
+    static void Play(FxPool& pool, Vec2 end_local, double amount, std::optional<Vec2> start_local,
+                     HapticManager::Level arrival, std::optional<int> count_override = std::nullopt);
     // Icons for an amount: 1 up to 4 below 5, then one more per decade, 5 at 5 up to 17 from 1e12 on.
     static int GetCountFromAmount(double amount);
     // Same conversions as the labels.
@@ -142,7 +142,8 @@ public:
     static FxTemplate cached;
 };
 
-// A confetti rain over its parent: 30 tinted particles fall, spin and shrink, then it removes itself.
+// A confetti rain over its parent: 30 tinted particles fall, spin and shrink, then it hides itself. Rains and
+// their particles come from pools and go back to them when done.
 class PopParticle : public Component {
 public:
     static constexpr int kTotal = 30;
@@ -154,10 +155,14 @@ public:
     static PopParticle* Create(Node* parent = nullptr);
 
     bool WantsUpdate() const override { return true; }
-    // Creates particles (one in two frames on average) until 30, moves them, and goes when all are gone.
+    // Creates particles (one in two frames on average) until 30, moves them, and goes back to its pool when
+    // all are gone.
     void Update(float dt_sec) override;
     // Takes every live particle with it.
     void OnDestroy() override;
+    // Particles waiting hidden in their pool, and particles ever built.
+    static std::size_t PooledPieces();
+    static std::size_t BuiltPieces();
 
     struct Particle {
         NodeHandle node;

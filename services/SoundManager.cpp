@@ -90,10 +90,12 @@ void SoundManager::Stop(const std::string& id) {
 
 void SoundManager::PlayCandropLoop() {
     if (!isEnableSFX()) return;
-    AudioPlayer* player = GetSound(std::string(PATH) + CANDROP_ID);
-    if (player && !player->IsPlaying()) Play(std::string(PATH) + CANDROP_ID, _sfxVolume * 0.3f, true, false);
+    // Called with every tick of gold: the path and the stop timer keep their storage.
+    static const std::string path = std::string(PATH) + CANDROP_ID;
+    AudioPlayer* player = GetSound(path);
+    if (player && !player->IsPlaying()) Play(path, _sfxVolume * 0.3f, true, false);
     FrameLoop& loop = Services::Loop();
-    if (canLoopStopTween) loop.Cancel(*canLoopStopTween);
+    if (canLoopStopTween && loop.Reschedule(*canLoopStopTween, CANDROP_HOLD_SEC)) return;
     // Unscaled time: a slowed or frozen game clock must not leave the coins pouring.
     canLoopStopTween = loop.Delay(
         CANDROP_HOLD_SEC,

@@ -134,10 +134,18 @@ struct SdlRenderContext::Impl {
         bool opaque = false;            // every pixel fully covered: drawn without blending
         std::size_t bytes = 0;
         long last_used = 0;
+        // A copy drawn whenever a tint or an alpha modulates it. The software renderer rebuilds (and
+        // allocates) a texture's blit mapping each time its modulation switches on or off, so a picture
+        // drawn both plain and tinted in one frame (greyed-out slot icons beside lit ones) keeps one
+        // texture per state. Made on the first switch.
+        SDL_Texture* modulated = nullptr;
+        int last_modulation = -1;
         void Release() {
             if (texture) SDL_DestroyTexture(texture);
+            if (modulated) SDL_DestroyTexture(modulated);
             if (source) SDL_FreeSurface(source);
             texture = nullptr;
+            modulated = nullptr;
             source = nullptr;
         }
     };
@@ -148,7 +156,7 @@ struct SdlRenderContext::Impl {
     std::vector<std::uint32_t> scratch_pixels;
     std::size_t picture_bytes = 0;
     SDL_Rect occluder{0, 0, 0, 0};  // pixels an opaque picture drawn later will cover; empty when none
-    static constexpr std::size_t kPictureBudget = 24u << 20;
+    static constexpr std::size_t kPictureBudget = 16u << 20;
     // A picture already rasterised at one size that is asked for at another may be in a scale animation:
     // it is sampled from a nearby size until the new size has held for a few frames.
     std::unordered_set<std::string> has_exact;  // pictures with an exact-size raster
@@ -426,15 +434,55 @@ struct SdlRenderContext::Impl {
             }
     }
 
+    // The texture to copy t with under this modulation: t's own, or its modulated twin once t has been
+    // drawn both ways.
+    SDL_Texture* ForModulation(const Tex& t, bool modulated) {
+        Tex& m = const_cast<Tex&>(t);
+        const int state = modulated ? 1 : 0;
+        if (m.last_modulation < 0) m.last_modulation = state;
+        if (!modulated) return m.texture;
+        if (!m.modulated && m.last_modulation != state) m.modulated = CopyTexture(m.texture, m.w, m.h);
+        return m.modulated ? m.modulated : m.texture;
+    }
+
+    // An exact copy of a texture, made by drawing it into a new target (the current target and clip
+    // come back afterwards); nullptr when the renderer cannot.
+    SDL_Texture* CopyTexture(SDL_Texture* from, int w, int h) {
+        if (!software) return nullptr;  // only the software renderer pays for a switch
+        SDL_Texture* copy = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (!copy) return nullptr;
+        SDL_Texture* target = SDL_GetRenderTarget(renderer);
+        Uint8 r, g, b, a;
+        SDL_BlendMode mode;
+        SDL_GetTextureColorMod(from, &r, &g, &b);
+        SDL_GetTextureAlphaMod(from, &a);
+        SDL_GetTextureBlendMode(from, &mode);
+        SDL_SetTextureColorMod(from, 255, 255, 255);
+        SDL_SetTextureAlphaMod(from, 255);
+        SDL_SetTextureBlendMode(from, SDL_BLENDMODE_NONE);
+        const bool ok = SDL_SetRenderTarget(renderer, copy) == 0 && SDL_RenderCopy(renderer, from, nullptr, nullptr) == 0;
+        SDL_SetRenderTarget(renderer, target);
+        SDL_RenderSetClipRect(renderer, clips.empty() ? nullptr : &clips.back());
+        SDL_SetTextureColorMod(from, r, g, b);
+        SDL_SetTextureAlphaMod(from, a);
+        SDL_SetTextureBlendMode(from, mode);
+        if (!ok) {
+            SDL_DestroyTexture(copy);
+            return nullptr;
+        }
+        return copy;
+    }
+
     // An unscaled copy of (part of) a texture: the software renderer's fast path.
     void Blit(const Tex& t, const SDL_Rect& src, const SDL_Rect& dst, const Color& tint) {
         const SDL_Color c = ToColor(tint);
-        SDL_SetTextureColorMod(t.texture, c.r, c.g, c.b);
-        SDL_SetTextureAlphaMod(t.texture, c.a);
-        SDL_SetTextureBlendMode(t.texture, t.opaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_Texture* tex = ForModulation(t, (c.r & c.g & c.b) != 255 || c.a != 255);
+        SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(tex, c.a);
+        SDL_SetTextureBlendMode(tex, t.opaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         ForVisiblePieces(dst, [&](const SDL_Rect& piece) {
             const SDL_Rect from{src.x + piece.x - dst.x, src.y + piece.y - dst.y, piece.w, piece.h};
-            SDL_RenderCopy(renderer, t.texture, &from, &piece);
+            SDL_RenderCopy(renderer, tex, &from, &piece);
         });
     }
 

@@ -18,30 +18,13 @@ bool Missing(const NodeHandle& owner, const char* what) {
 
 TimerId NodeTimers::After(NodeHandle owner, double delay_sec, std::function<void()> fn, TimeKind kind) {
     if (Missing(owner, "After")) return 0;
-    return Services::Loop().Delay(
-        delay_sec,
-        [owner, fn = std::move(fn)] {
-            if (owner.Get() && fn) fn();
-        },
-        kind);
+    return Services::Loop().Delay(delay_sec, std::move(fn), kind, [owner] { return owner.Get() != nullptr; });
 }
 
 TimerId NodeTimers::Every(NodeHandle owner, double interval_sec, std::function<void()> fn, TimeKind kind) {
     if (Missing(owner, "Every")) return 0;
-    FrameLoop& loop = Services::Loop();
-    // The timer learns its own id only after Repeat returns; it cannot run before then.
-    auto id = std::make_shared<TimerId>(0);
-    *id = loop.Repeat(
-        interval_sec, interval_sec,
-        [owner, id, l = &loop, fn = std::move(fn)] {
-            if (!owner.Get()) {
-                l->Cancel(*id);  // the loop owns this closure, so it is alive while it runs
-                return;
-            }
-            if (fn) fn();
-        },
-        kind);
-    return *id;
+    return Services::Loop().Repeat(interval_sec, interval_sec, std::move(fn), kind,
+                                   [owner] { return owner.Get() != nullptr; });
 }
 
 void NodeTimers::Cancel(TimerId id) {

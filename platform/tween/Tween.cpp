@@ -434,15 +434,39 @@ private:
         if (owner_alive && t.on_complete) t.on_complete();
     }
 
+public:
+    // A cleared state for a new tween: a finished one's storage (its steps' capacity) when there is one.
+    std::unique_ptr<TweenState> Fresh() {
+        if (spare_.empty()) return std::make_unique<TweenState>();
+        std::unique_ptr<TweenState> t = std::move(spare_.back());
+        spare_.pop_back();
+        std::vector<Step> steps = std::move(t->steps);
+        *t = TweenState();
+        t->steps = std::move(steps);
+        return t;
+    }
+
+private:
     void Compact() {
         for (std::uint32_t i = 0; i < slots_.size(); ++i) {
             if (slots_[i] && !slots_[i]->alive) {
-                slots_[i].reset();
+                // Kept for the next tween, so tweens made every frame allocate nothing once warm; its
+                // closures go now, so nothing they hold outlives the tween.
+                std::unique_ptr<TweenState> done = std::move(slots_[i]);
+                if (spare_.size() < kMaxSpare) {
+                    done->steps.clear();
+                    done->on_update = nullptr;
+                    done->on_complete = nullptr;
+                    spare_.push_back(std::move(done));
+                }
                 free_.push_back(i);
             }
         }
         std::erase_if(order_, [this](std::uint32_t slot) { return !slots_[slot]; });
     }
+
+    static constexpr std::size_t kMaxSpare = 512;
+    std::vector<std::unique_ptr<TweenState>> spare_;
 
     std::vector<std::unique_ptr<TweenState>> slots_;
     std::vector<std::uint32_t> free_;
@@ -585,7 +609,7 @@ namespace {
 
 // A one-step tween owned by `owner` (when given), which also bounds the step's target.
 TweenHandle Start(Step s, NodeHandle owner) {
-    auto t = std::make_unique<TweenState>();
+    auto t = TweenRunner::Get().Fresh();
     s.dur_sec = std::max(0.0, s.dur_sec);
     if (!Empty(owner)) {
         t->owner = owner;
@@ -701,7 +725,7 @@ TweenHandle Tweens::Value(float from, float to, float dur_sec, std::function<voi
 }
 
 TweenHandle Tweens::Sequence(NodeHandle owner) {
-    auto t = std::make_unique<TweenState>();
+    auto t = TweenRunner::Get().Fresh();
     t->is_sequence = true;
     t->owner = owner;
     t->owned = !Empty(owner);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "platform/Random.h"
@@ -43,6 +44,16 @@ protected:
             World::Get().EndFrame();
         }
     }
+    // Effects go back to their pools hidden rather than destroyed.
+    static bool Shown(const NodeHandle& h) {
+        const Node* n = h.Get();
+        return n && n->ActiveInHierarchy();
+    }
+    std::size_t ShownChildren() const {
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < layer->ChildCount(); ++i) n += layer->Child(i)->ActiveSelf() ? 1 : 0;
+        return n;
+    }
     Node* layer = nullptr;
 };
 
@@ -79,33 +90,41 @@ TEST_F(RewardFxTest, CountOverrideFliesTwoIconsEightyMsApartToTheDisplay) {
     display->position = {200, 500};
     display->size = {160, 60};
     display->AddComponent<ViewGold>();
-    const std::size_t before = layer->ChildCount();
+    const std::size_t before = layer->ChildCount(), shown_before = ShownChildren();
 
     FxFlyCan::Play(1e9, Vec2{0, -200}, HapticManager::Level::Small, 2);
-    ASSERT_EQ(layer->ChildCount(), before + 1);
-    const NodeHandle first = layer->Child(layer->ChildCount() - 1)->Handle();
-    Frames(7);  // 70 ms
-    EXPECT_EQ(layer->ChildCount(), before + 1);
-    Frames(2);  // 90 ms
+    // Both icons are placed at once; the second waits hidden for its turn.
     ASSERT_EQ(layer->ChildCount(), before + 2);
+    ASSERT_EQ(ShownChildren(), shown_before + 1);
+    const NodeHandle first = layer->Child(layer->ChildCount() - 1)->Handle();
+    EXPECT_TRUE(Shown(first));
+    Frames(7);  // 70 ms
+    EXPECT_EQ(ShownChildren(), shown_before + 1);
+    Frames(2);  // 90 ms
+    ASSERT_EQ(ShownChildren(), shown_before + 2);
     // The later icon goes in below the first one.
     EXPECT_GT(first.Get()->SiblingIndex(), layer->Child(before)->SiblingIndex());
     const NodeHandle second = layer->Child(before)->Handle();
     Frames(50);  // 590 ms: nobody has arrived
-    EXPECT_EQ(layer->ChildCount(), before + 2);
+    EXPECT_EQ(ShownChildren(), shown_before + 2);
 
     // Fine steps: the last position seen before it goes is just short of the display's centre.
     Vec2 last_seen;
-    for (int i = 0; i < 1000 && first.Get(); ++i) {
+    for (int i = 0; i < 1000 && Shown(first); ++i) {
         last_seen = first.Get()->position;
         Frames(1, 0.001);
     }
-    EXPECT_FALSE(first.Alive());
+    EXPECT_FALSE(Shown(first));
     EXPECT_NEAR(last_seen.x, 200, 5.0);
     EXPECT_NEAR(last_seen.y, 500, 5.0);
     Frames(20);
-    EXPECT_FALSE(second.Alive());
-    EXPECT_EQ(layer->ChildCount(), before);
+    // Gone from view and back in their pool, for the next burst.
+    EXPECT_FALSE(Shown(second));
+    EXPECT_TRUE(second.Alive());
+    EXPECT_EQ(ShownChildren(), shown_before);
+    FxFlyCan::Play(1e9, Vec2{0, -200}, HapticManager::Level::Small, 2);
+    EXPECT_EQ(layer->ChildCount(), before + 2);
+    EXPECT_TRUE(Shown(first) || Shown(second));
 }
 
 TEST_F(RewardFxTest, IconsFlyUnderTheLabelsSoTheAmountStaysReadable) {
@@ -147,36 +166,77 @@ TEST_F(RewardFxTest, LabelsRiseFiftyThenGo) {
     const NodeHandle key_h = key->node()->Handle();
 
     Frames(50);
-    ASSERT_TRUE(gold_h.Alive());
+    ASSERT_TRUE(Shown(gold_h));
     EXPECT_NEAR(gold_h.Get()->position.y, 45, 1.5);
     Frames(60);  // past 1 s: the gold label is gone, the key label (2 s) still rises
-    EXPECT_FALSE(gold_h.Alive());
-    ASSERT_TRUE(key_h.Alive());
+    EXPECT_FALSE(Shown(gold_h));
+    ASSERT_TRUE(Shown(key_h));
     EXPECT_NEAR(key_h.Get()->position.y, 27.5, 1.5);
     Frames(100);
-    EXPECT_FALSE(key_h.Alive());
+    EXPECT_FALSE(Shown(key_h));
 }
 
-TEST_F(RewardFxTest, ConfettiMakesThirtyParticlesThenRemovesItself) {
+// What one rain showed, run to its end: the nodes its pieces used, and how many pieces came into view
+// (a node given back early may come back as a later piece of the same rain).
+struct RainSeen {
+    std::vector<NodeHandle> nodes;
+    int pieces = 0;
+};
+
+RainSeen RainToTheEnd(PopParticle* rain, const std::function<void()>& frame) {
+    RainSeen seen;
+    std::vector<NodeHandle> shown, shown_before;
+    Node* r = rain->node();
+    for (int i = 0; i < 60 * 30 && r->ActiveSelf(); ++i) {
+        shown.clear();
+        for (std::size_t c = 0; c < r->ChildCount(); ++c) {
+            Node* piece = r->Child(c);
+            if (!piece->ActiveSelf()) continue;
+            const NodeHandle h = piece->Handle();
+            shown.push_back(h);
+            if (std::find(shown_before.begin(), shown_before.end(), h) == shown_before.end()) ++seen.pieces;
+            if (std::find(seen.nodes.begin(), seen.nodes.end(), h) == seen.nodes.end()) seen.nodes.push_back(h);
+        }
+        std::swap(shown, shown_before);
+        EXPECT_LE(rain->count, PopParticle::kTotal);
+        frame();
+    }
+    return seen;
+}
+
+TEST_F(RewardFxTest, ConfettiShowsThirtyPiecesThenHidesThemAllBackInThePool) {
     Random::Seed(3);
+    const std::size_t built_before = PopParticle::BuiltPieces();
     PopParticle* rain = PopParticle::Create();
     ASSERT_NE(rain, nullptr);
-    const NodeHandle rain_h = rain->node()->Handle();
-    EXPECT_EQ(layer->Child(layer->ChildCount() - 1), rain->node());
+    Node* rain_node = rain->node();
+    EXPECT_EQ(layer->Child(layer->ChildCount() - 1), rain_node);
 
-    std::vector<NodeHandle> handles;
-    for (int frame = 0; frame < 60 * 30 && rain_h.Alive(); ++frame) {
-        Node* r = rain_h.Get();
-        for (std::size_t i = 0; i < r->ChildCount(); ++i) {
-            const NodeHandle h = r->Child(i)->Handle();
-            if (std::find(handles.begin(), handles.end(), h) == handles.end()) handles.push_back(h);
-        }
-        EXPECT_LE(r->GetComponent<PopParticle>()->count, PopParticle::kTotal);
-        Frames(1, 1.0 / 60);
+    const auto frame = [this] { Frames(1, 1.0 / 60); };
+    const RainSeen first = RainToTheEnd(rain, frame);
+    EXPECT_FALSE(rain_node->ActiveSelf());
+    EXPECT_EQ(first.pieces, PopParticle::kTotal);
+    // Nothing is left on view, and every piece waits in the pool rather than leaking.
+    for (const auto& h : first.nodes) {
+        ASSERT_TRUE(h.Alive());
+        EXPECT_FALSE(h.Get()->ActiveInHierarchy());
     }
-    EXPECT_FALSE(rain_h.Alive());
-    EXPECT_EQ(handles.size(), static_cast<std::size_t>(PopParticle::kTotal));
-    for (const auto& h : handles) EXPECT_FALSE(h.Alive());
+    const std::size_t built = PopParticle::BuiltPieces() - built_before;
+    EXPECT_LE(built, static_cast<std::size_t>(PopParticle::kTotal));
+    EXPECT_EQ(PopParticle::PooledPieces(), built);
+
+    // A second rain reuses the same nodes.
+    const std::size_t layer_children = layer->ChildCount();
+    PopParticle* again = PopParticle::Create();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->node(), rain_node);
+    EXPECT_TRUE(rain_node->ActiveInHierarchy());
+    const RainSeen second = RainToTheEnd(again, frame);
+    EXPECT_EQ(second.pieces, PopParticle::kTotal);
+    // Never more nodes than one rain's pieces, however many rains fall, and all of them back in the pool.
+    EXPECT_LE(PopParticle::BuiltPieces() - built_before, static_cast<std::size_t>(PopParticle::kTotal));
+    EXPECT_EQ(PopParticle::PooledPieces(), PopParticle::BuiltPieces() - built_before);
+    EXPECT_EQ(layer->ChildCount(), layer_children);
 }
 
 }  // namespace
