@@ -30,6 +30,7 @@
 #include "platform/ui/EngineComponents.h"
 #include "platform/ui/InputField.h"
 #include "services/ButtonFeedback.h"
+#include "services/LocalizingManager.h"
 #include "services/SoundManager.h"
 
 using namespace wobble;
@@ -156,6 +157,10 @@ int main(int argc, char** argv) {
     ButtonHaptic::Create();
     Boot boot;
     boot.Start();
+    // CJK text takes the regional glyph forms of the language the game speaks.
+    window->SetTextLanguage(LocalizingManager::GetCurrentLanguage());
+    ScopedConnection text_language = LocalizingManager::OnLanguageChanged.Add(
+        [&window] { window->SetTextLanguage(LocalizingManager::GetCurrentLanguage()); });
     const std::string first_scene = Boot::SceneForName(options.scene.empty() ? Boot::DefaultScene() : options.scene);
     if (!World::Get().HasScene(first_scene)) {
         std::fprintf(stderr, "wobble-roo: no scene named \"%s\"\n", first_scene.c_str());

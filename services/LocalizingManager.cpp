@@ -8,6 +8,8 @@
 #include "economy/GameData.h"
 #include "platform/DeviceLanguage.h"
 #include "platform/Log.h"
+#include "platform/ui/LocalizedText.h"
+#include "platform/ui/TextFit.h"
 #include "services/CSVParser.h"
 
 namespace wobble {
@@ -25,6 +27,10 @@ namespace {
 
 constexpr std::string_view kArea = "localizing";
 constexpr std::string_view kTableResource = "Data/local";
+
+// Template texts with a "key" read the table through this.
+[[maybe_unused]] const bool kKeyedTextsHooked =
+    (LocalizedText::lookup = [](const std::string& key) { return LocalizingManager::GetStr(key); }, true);
 
 // Cells write a wanted line break as the two characters backslash and n.
 std::string UnescapeLineBreaks(const std::string& cell) {
@@ -88,6 +94,7 @@ void LocalizingManager::EnsureLanguage() {
     const std::string chosen = GameData::OptionLocalizing();
     if (!chosen.empty()) currentLanguageCode = chosen;
     language_chosen = true;
+    TextFit::SetLanguage(currentLanguageCode);
 }
 
 bool LocalizingManager::Load() {
@@ -159,6 +166,8 @@ void LocalizingManager::SetLanguage(const std::string& code) {
     EnsureLanguage();
     if (code == currentLanguageCode) return;
     currentLanguageCode = code;
+    TextFit::SetLanguage(code);
+    LocalizedText::RefreshAll();
     OnLanguageChanged.Invoke();
 }
 
@@ -186,6 +195,7 @@ void LocalizingManager::UseTableFile(std::string path) {
 void LocalizingManager::Reset() {
     cache.clear();
     currentLanguageCode = std::string(kDefaultLanguageCode);
+    TextFit::SetLanguage(currentLanguageCode);
     isInit = false;
     language_chosen = false;
     failure_logged = false;

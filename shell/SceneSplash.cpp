@@ -97,7 +97,6 @@ void SceneSplash::BeginProgress() {
         for (std::size_t i = 0; i < tips->ChildCount(); ++i) {
             Node* tip = tips->Child(i);
             tip->SetActive(static_cast<int>(i) == pick);
-            if (static_cast<int>(i) != pick) continue;
             // "tip_3" shows the text of "splash_tip_3".
             const std::string& name = tip->Name();
             const auto digits = name.find_last_not_of("0123456789");

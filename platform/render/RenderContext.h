@@ -1,5 +1,6 @@
 #pragma once
 // What components draw through. The SDL renderer implements it; tests may record calls instead.
+#include <cstdint>
 #include <string>
 
 #include "platform/scene/Math2D.h"
@@ -45,6 +46,8 @@ public:
                           Vec2 size, float alpha) = 0;
     // Size of the text as it would be drawn, in canvas units.
     virtual Vec2 MeasureText(const std::string& text, const TextStyle& style, float wrap_width) = 0;
+    // The first character of the text that no font can draw (it would show as a box), or 0.
+    virtual std::uint32_t MissingGlyph(const std::string& /*text*/, const TextStyle& /*style*/) { return 0; }
     // Clips everything drawn until the matching PopClip to the node rectangle's screen bounds.
     virtual void PushClip(const Affine& world, Vec2 rect_min, Vec2 size) = 0;
     virtual void PopClip() = 0;

@@ -1273,6 +1273,27 @@ Vec2 SdlRenderContext::MeasureText(const std::string& text, const TextStyle& sty
     return {w / im.scale, im.LineHeight(st, px) * static_cast<float>(lines.size()) / im.scale};
 }
 
+std::uint32_t SdlRenderContext::MissingGlyph(const std::string& text, const TextStyle& style) {
+    Impl& im = *impl_;
+    const std::string& lang = style.language.empty() ? im.language : style.language;
+    // Which characters a face has does not depend on its size.
+    constexpr int kPx = 16;
+    TTF_Font* chain[3] = {
+        im.Font(style.bold ? im.fonts.latin_bold : im.fonts.latin_regular, 0, kPx),
+        im.Font(style.bold ? im.fonts.thai_bold : im.fonts.thai_regular, 0, kPx),
+        im.Font(style.bold ? im.fonts.cjk_bold : im.fonts.cjk_regular, im.CjkIndex(lang), kPx)};
+    for (std::size_t i = 0; i < text.size();) {
+        const std::uint32_t cp = NextCodePoint(text, i);
+        // Controls, zero-width joiners and variation selectors draw nothing of their own.
+        if (cp < 0x20 || cp == 0x7F || (cp >= 0x200B && cp <= 0x200F) || (cp >= 0xFE00 && cp <= 0xFE0F))
+            continue;
+        bool drawn = false;
+        for (TTF_Font* f : chain) drawn = drawn || (f && TTF_GlyphIsProvided32(f, cp));
+        if (!drawn) return cp;
+    }
+    return 0;
+}
+
 void SdlRenderContext::PushClip(const Affine& world, Vec2 rect_min, Vec2 size) {
     Impl& im = *impl_;
     float minx = 1e9f, miny = 1e9f, maxx = -1e9f, maxy = -1e9f;

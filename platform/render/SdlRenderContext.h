@@ -37,6 +37,7 @@ public:
     void DrawText(const std::string& text, const TextStyle& style, const Affine& world, Vec2 rect_min,
                   Vec2 size, float alpha) override;
     Vec2 MeasureText(const std::string& text, const TextStyle& style, float wrap_width) override;
+    std::uint32_t MissingGlyph(const std::string& text, const TextStyle& style) override;
     void PushClip(const Affine& world, Vec2 rect_min, Vec2 size) override;
     void PopClip() override;
     bool IsOpaque(const std::string& asset_path) override;

@@ -8,6 +8,7 @@
 #include "platform/ui/InputField.h"
 #include "platform/ui/Mask.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/LocalizedText.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 
@@ -59,6 +60,7 @@ void LoadText(Node& n, TemplateFields& f) {
     t->style.wrap = f.Bool("wrap", false);
     t->style.fit = f.Bool("fit", false);
     t->style.language = f.String("language", "");
+    if (f.Has("key")) n.AddComponent<LocalizedText>()->key = f.String("key", "");
     const std::string v = f.String("valign", "middle");
     t->style.valign = v == "top"      ? VerticalAlign::Top
                       : v == "bottom" ? VerticalAlign::Bottom

@@ -1,5 +1,6 @@
 #include "platform/ui/InputField.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -157,6 +158,8 @@ void InputField::Draw(RenderContext& ctx, const Affine&, float) {
     if (!caret || !label) return;
     if (caret_dirty_) {
         caret_x_ = text_.empty() ? 0 : ctx.MeasureText(text_, label->style, 0).x;
+        // A long text that shrinks to fit ends at the edge of its box, and so does the caret.
+        if (label->style.fit) caret_x_ = std::min(caret_x_, t->size.x - 2 * label->style.outline);
         caret_dirty_ = false;
     }
     const Vec2 min = t->RectMin();

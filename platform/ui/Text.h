@@ -4,6 +4,7 @@
 
 #include "platform/render/RenderContext.h"
 #include "platform/scene/Node.h"
+#include "platform/ui/TextFit.h"
 
 namespace wobble {
 
@@ -14,6 +15,9 @@ public:
 
     void SetText(const std::string& t) { text = t; }
     void Draw(RenderContext& ctx, const Affine& world, float alpha) override;
+
+private:
+    TextFitCheck fit_;
 };
 
 }  // namespace wobble

@@ -200,5 +200,33 @@ TEST_F(InputFieldTest, LosingTheFocusEndsTheEdit) {
     }
 }
 
+// Measures every character 30 units wide.
+class WideTextContext : public RenderContext {
+public:
+    void DrawSvg(const std::string&, const Affine&, Vec2, Vec2, Color, FillMethod, float) override {}
+    void DrawShape(const ShapeStyle&, const Affine&, Vec2, Vec2, Color, FillMethod, float) override {}
+    void DrawText(const std::string&, const TextStyle&, const Affine&, Vec2, Vec2, float) override {}
+    Vec2 MeasureText(const std::string& text, const TextStyle& style, float) override {
+        return {30.0f * static_cast<float>(text.size()), style.size};
+    }
+    void PushClip(const Affine&, Vec2, Vec2) override {}
+    void PopClip() override {}
+};
+
+TEST_F(InputFieldTest, TheCaretStaysInsideAFieldWhoseLongTextShrinks) {
+    WideTextContext ctx;
+    Tap(kNameField);
+    World::Get().Update(0.016f);
+    field->SetText("WWWWWWWW");  // 240 units in a 280-unit box: its natural width
+    field->Draw(ctx, Affine{}, 1);
+    ASSERT_NE(Caret(), nullptr);
+    const float natural_x = Caret()->position.x;
+    label->style.fit = true;
+    field->SetText("WWWWWWWWWWWW");  // 360 units: the text shrinks to the box
+    field->Draw(ctx, Affine{}, 1);
+    EXPECT_GT(Caret()->position.x, natural_x);
+    EXPECT_LE(Caret()->position.x, form->Find("name_field/text")->RectMin().x + 280 + 8);
+}
+
 }  // namespace
 }  // namespace wobble

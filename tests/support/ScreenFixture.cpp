@@ -11,12 +11,10 @@
 
 namespace wobble::test {
 
-namespace {
-void ResetScreens() {
+void ScreenFixture::ResetScreens() {
     Tweens::Reset();
     ResetPopupWorld();
 }
-}  // namespace
 
 void ScreenFixture::SetUp() {
     GameFixture::SetUp();

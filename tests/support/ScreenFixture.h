@@ -17,6 +17,8 @@ protected:
     void TearDown() override;
     // Steps n frames of dt_sec: the loop (timers, tweens), the world, and its end of frame.
     void Frames(int n, double dt_sec = 0.05);
+    // Empties the world, the popup layer, the back stack and the tween runner.
+    static void ResetScreens();
     // One frame that also takes the input given since the last (taps, the back key).
     void InputFrame();
     // A real press and release where the node at path under root is drawn, then an input frame. A

@@ -1,0 +1,356 @@
+// Every screen and popup in each of the twelve languages: no text may run out of its box, shrink below
+// the readable size, miss a glyph or show words that are not from the localisation table. The pictures
+// stay in <build>/screens/<screen>/<language>.png for a person to look at.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <ostream>
+#include <sstream>
+
+#include "app/Boot.h"
+#include "economy/EconomyLinks.h"
+#include "economy/UpgradeDefine.h"
+#include "platform/PreferencesSeed.h"
+#include "platform/render/RenderContext.h"
+#include "platform/scene/World.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/TextFit.h"
+#include "progression/PopupHelpUpgrade.h"
+#include "progression/PopupLv20.h"
+#include "progression/PopupUpgrade.h"
+#include "scene/PopupCustom.h"
+#include "scene/SceneGame.h"
+#include "services/CSVParser.h"
+#include "services/LocalizingManager.h"
+#include "services/PopupLocal.h"
+#include "shell/SceneSplash.h"
+#include "tests/support/HeadlessWindow.h"
+#include "tests/support/ScreenFixture.h"
+
+namespace wobble {
+namespace {
+
+const char* const kLanguages[] = {"en", "es", "pt", "ko", "ja", "zh-cn", "fr", "ru", "th", "pl", "id", "gr"};
+
+// A save on stage 4 with the first `progress` upgrades bought (every third at level 20 and doubled once,
+// the others at growing levels) and a wallet with long numbers.
+std::string PlayingSave(int progress) {
+    std::string data, lv20;
+    for (int i = 0; i < progress; ++i) {
+        const std::string type = UpgradeDefine::TypeToString(UpgradeDefine::AR_TYPE()[i]);
+        const bool twenty = i % 3 == 0 || i < 3;
+        data += type + "=" + std::to_string(twenty ? 20 : 1 + i % 17) + ";";
+        if (twenty) lv20 += type + "=1;";
+    }
+    return R"({"isClear": 4, "GoldManager.gold": "123456789012", "UpgradeManager.data": ")" + data +
+           R"(", "UpgradeManager.data_lv20": ")" + lv20 + R"("})";
+}
+const std::string kPlayingSave = PlayingSave(5);
+
+// What an opening step may use: stepping the game, and the longest chick name of the language.
+struct ScreenKit {
+    std::function<void(int)> frames;
+    std::string longest_name;
+};
+
+struct ScreenCase {
+    const char* name;
+    std::string save;   // preference seed; the chick's name is added in each language
+    const char* scene;  // scene loaded first
+    const char* popup;  // the popup template shown over it, if any; the case answers for its texts only
+    // What is shown over it once the scene is up.
+    std::function<void(const ScreenKit& kit)> open;
+    // Frames after opening: enough for openings to finish and numbers to count up; short-lived
+    // messages are caught at once.
+    int settle_frames = 40;
+    // The part of the screen the case answers for, when not the popup or the whole screen.
+    const char* scope = nullptr;
+};
+
+void PrintTo(const ScreenCase& screen, std::ostream* os) {
+    *os << screen.name;
+}
+
+// The splash once its bar and tips show, with tip n.
+void ShowSplashTip(int n, const ScreenKit& kit) {
+    Node* splash = World::Get().SceneRoot().Child(0);
+    auto* screen = splash ? splash->GetComponent<SceneSplash>() : nullptr;
+    ASSERT_NE(screen, nullptr);
+    for (int i = 0; i < 200 && screen->CurrentStep() < SceneSplash::Step::Progress; ++i) kit.frames(1);
+    ASSERT_EQ(screen->CurrentStep(), SceneSplash::Step::Progress);
+    Node* tips = splash->Find("progress/txt");
+    ASSERT_NE(tips, nullptr);
+    ASSERT_LT(static_cast<std::size_t>(n - 1), tips->ChildCount());
+    for (std::size_t i = 0; i < tips->ChildCount(); ++i)
+        tips->Child(i)->SetActive(static_cast<int>(i) == n - 1);
+}
+
+// The creation screen's field with this name in it.
+void TypeName(const std::string& name) {
+    std::vector<InputField*> fields;
+    World::Get().SceneRoot().GetComponentsInChildren(fields);
+    ASSERT_FALSE(fields.empty());
+    fields[0]->SetText(name);
+}
+
+// Help page n, shown at once (it fades in after a purchase in the game).
+void ShowHelp(int n) {
+    PopupHelpUpgrade* help = PopupHelpUpgrade::Open(n);
+    ASSERT_NE(help, nullptr);
+    help->SetVisible(true);
+}
+
+// New screens and popups join here.
+const std::vector<ScreenCase>& Screens() {
+    static const std::vector<ScreenCase> screens = {
+        {"splash_tip1", "{}", "SceneSplash", nullptr, [](const ScreenKit& kit) { ShowSplashTip(1, kit); }},
+        {"splash_tip2", "{}", "SceneSplash", nullptr, [](const ScreenKit& kit) { ShowSplashTip(2, kit); }},
+        {"splash_tip3", "{}", "SceneSplash", nullptr, [](const ScreenKit& kit) { ShowSplashTip(3, kit); }},
+        {"splash_tip4", "{}", "SceneSplash", nullptr, [](const ScreenKit& kit) { ShowSplashTip(4, kit); }},
+        {"splash_tip5", "{}", "SceneSplash", nullptr, [](const ScreenKit& kit) { ShowSplashTip(5, kit); }},
+        {"title", "{}", "SceneTitle", nullptr, nullptr},
+        {"create", "{}", "SceneCreate", nullptr, [](const ScreenKit& kit) { TypeName(kit.longest_name); }},
+        {"gallery", "{}", "gallery", nullptr, nullptr},
+        {"language", "{}", "SceneTitle", "PopupLocal", [](const ScreenKit&) { PopupLocal::Create(); }},
+        {"game", kPlayingSave, "SceneGame", nullptr, nullptr},
+        {"game_stage1", R"({"isClear": 2})", "SceneGame", nullptr, nullptr},
+        {"game_not_enough", kPlayingSave, "SceneGame", nullptr,
+         [](const ScreenKit&) { SceneGame::GetInstance()->PlayNotEnough(); }, 0, "Scene/Game/fx_not_enough/"},
+        {"ball_game", kPlayingSave, "SceneGame", nullptr,
+         [](const ScreenKit&) { SceneGame::GetInstance()->OnClickBall(); }, 40, "Scene/Game/popup/pop_ball/"},
+        {"customise", kPlayingSave, "SceneGame", "PopupCustom",
+         [](const ScreenKit&) { PopupCustom::Create(); }},
+        {"name", kPlayingSave, "SceneGame", "PopupName", [](const ScreenKit&) { PopupName::Create(); }},
+        {"upgrade_stage1", R"({"isClear": 2, "GoldManager.gold": "20"})", "SceneGame", "PopupUpgrade",
+         [](const ScreenKit&) { PopupUpgrade::Create(); }},
+        {"upgrade_progress30", PlayingSave(30), "SceneGame", "PopupUpgrade",
+         [](const ScreenKit&) { PopupUpgrade::Create(); }},
+        {"upgrade", kPlayingSave, "SceneGame", "PopupUpgrade",
+         [](const ScreenKit&) { PopupUpgrade::Create(); }},
+        {"lv20_ball", kPlayingSave, "SceneGame", "PopupLv20",
+         [](const ScreenKit&) { PopupLv20::Open(UpgradeDefine::AR_TYPE()[0]); }},
+        {"lv20_sec", kPlayingSave, "SceneGame", "PopupLv20",
+         [](const ScreenKit&) { PopupLv20::Open(UpgradeDefine::AR_TYPE()[1]); }},
+        {"lv20_quality", kPlayingSave, "SceneGame", "PopupLv20",
+         [](const ScreenKit&) { PopupLv20::Open(UpgradeDefine::AR_TYPE()[2]); }},
+        {"shop_lv20", kPlayingSave, "SceneGame", "PopupShopLv20",
+         [](const ScreenKit&) { PopupShopLv20::Create(); }},
+        {"lock", kPlayingSave, "SceneGame", "PopupLock",
+         [](const ScreenKit&) { Links().show_lock_notice("Unlock at Level 20"); }},
+        {"lock_save_not_kept", kPlayingSave, "SceneGame", "PopupLock",
+         [](const ScreenKit&) { Links().show_lock_notice("save_not_kept"); }},
+        {"help1", kPlayingSave, "SceneGame", "PopupHelpUpgrade", [](const ScreenKit&) { ShowHelp(1); }},
+        {"help2", kPlayingSave, "SceneGame", "PopupHelpUpgrade", [](const ScreenKit&) { ShowHelp(2); }},
+        {"help3", kPlayingSave, "SceneGame", "PopupHelpUpgrade", [](const ScreenKit&) { ShowHelp(3); }},
+    };
+    return screens;
+}
+
+// Popup templates that no player sees.
+const char* const kNotShown[] = {"PopupTest"};
+
+// A table text with its "{n}" holes: the literal pieces between them, in order.
+using Pieces = std::vector<std::string>;
+
+Pieces SplitHoles(const std::string& s) {
+    Pieces out(1);
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const std::size_t close = s[i] == '{' ? s.find('}', i) : std::string::npos;
+        if (close != std::string::npos && close > i + 1 &&
+            s.find_first_not_of("0123456789", i + 1) == close) {
+            out.emplace_back();
+            i = close;
+        } else {
+            out.back() += s[i];
+        }
+    }
+    return out;
+}
+
+// The table writes line breaks as "\\n".
+std::string Unescaped(std::string cell) {
+    for (std::size_t at = 0; (at = cell.find("\\n", at)) != std::string::npos;) cell.replace(at, 2, "\n");
+    return cell;
+}
+
+bool MatchesHoles(const std::string& text, const Pieces& p) {
+    if (p.size() == 1) return text == p[0];
+    if (text.compare(0, p.front().size(), p.front()) != 0) return false;
+    if (text.size() < p.front().size() + p.back().size() ||
+        text.compare(text.size() - p.back().size(), p.back().size(), p.back()) != 0)
+        return false;
+    std::size_t at = p.front().size();
+    const std::size_t end = text.size() - p.back().size();
+    for (std::size_t k = 1; k + 1 < p.size(); ++k) {
+        at = text.find(p[k], at);
+        if (at == std::string::npos || at + p[k].size() > end) return false;
+        at += p[k].size();
+    }
+    return at <= end;
+}
+
+// Whether a text has something to read: a letter of any script. Numbers (with the short scale's "K",
+// "B", "aa"... after their digits), signs, icons and language codes are not texts.
+bool HasLetters(const std::string& s) {
+    if (std::find(std::begin(kLanguages), std::end(kLanguages), s) != std::end(kLanguages)) return false;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b < 0x80) {
+            if (!std::isalpha(b)) continue;
+            std::size_t end = i;
+            while (end < s.size() && std::isalpha(static_cast<unsigned char>(s[end]))) ++end;
+            const bool suffix = i > 0 && std::isdigit(static_cast<unsigned char>(s[i - 1])) && end - i <= 2;
+            if (!suffix) return true;
+            i = end - 1;
+            continue;
+        }
+        if ((b & 0xC0) != 0xC0) continue;  // continuation bytes
+        // Lead bytes: Latin-1 signs (× ÷ ·) and general punctuation, arrows and shapes are not letters.
+        const auto next = i + 1 < s.size() ? static_cast<unsigned char>(s[i + 1]) : 0;
+        if (b == 0xC2 || (b == 0xC3 && (next == 0x97 || next == 0xB7))) continue;
+        if (b == 0xE2 || b >= 0xF0) continue;
+        return true;
+    }
+    return false;
+}
+
+class ScreenLanguages : public test::ScreenFixture, public ::testing::WithParamInterface<ScreenCase> {
+protected:
+    void SetUp() override {
+        ScreenFixture::SetUp();
+        std::string error;
+        window_ = test::OpenHeadlessWindow(&error);
+        ASSERT_TRUE(window_) << error;
+        auto rows = CSVParser::parseCSV("Data/local");
+        ASSERT_TRUE(rows && !rows->empty());
+        const CsvRow& header = rows->front();
+        for (std::size_t r = 1; r < rows->size(); ++r)
+            for (std::size_t c = 1; c < header.size() && c < (*rows)[r].size(); ++c)
+                table_[header[c]].push_back(SplitHoles(Unescaped((*rows)[r][c])));
+    }
+    void TearDown() override {
+        window_.reset();
+        ScreenFixture::TearDown();
+    }
+
+    bool FromTable(const std::string& text, const std::string& language) const {
+        auto it = table_.find(language);
+        if (it == table_.end()) return false;
+        for (const Pieces& p : it->second)
+            if (MatchesHoles(text, p)) return true;
+        return false;
+    }
+
+    // The longest of the chick names in this language: the one most likely to overflow.
+    std::string LongestName() {
+        TextStyle style;
+        std::string longest;
+        float widest = -1;
+        for (int k = 1; k <= 33; ++k) {
+            const std::string name = LocalizingManager::GetStr("gamelogic_pet_name" + std::to_string(k));
+            const float w = window_->Context().MeasureText(name, style, 0).x;
+            if (w > widest) {
+                widest = w;
+                longest = name;
+            }
+        }
+        return longest;
+    }
+
+    // Builds the screen in this language and draws it; the problems found, one a line.
+    std::string Show(const ScreenCase& screen, const std::string& language, const std::string& picture) {
+        Boot boot;
+        test::ResetGameState();
+        ResetScreens();
+        memory_prefs.DeleteAll();
+        LocalizingManager::SetLanguage(language);
+        window_->SetTextLanguage(language);
+        const std::string name = LongestName();
+        std::string error;
+        EXPECT_TRUE(ApplyPreferencesSeed(screen.save, memory_prefs, &error)) << error;
+        if (screen.save != "{}") {
+            memory_prefs.SetString("firstName", name);
+            memory_prefs.SetString("petName", name);
+        }
+        memory_prefs.SetString("option_localizing", language);
+        boot.Start();
+        World::Get().LoadScene(screen.scene);
+        World::Get().EndFrame();
+        // Long enough for services to answer, openings to finish and numbers to count up.
+        Frames(10);
+        if (screen.open) screen.open(ScreenKit{[this](int n) { Frames(n); }, name});
+        Frames(screen.settle_frames);
+        TextFit::ClearReports();
+        window_->Render();
+        window_->Render();  // a text is measured once it was drawn twice alike
+        if (!window_->SaveScreenshot(picture, &error)) ADD_FAILURE() << error;
+
+        // A popup or a part of a screen answers for its own texts; the screen under it has a case of its own.
+        const std::string own = screen.scope ? screen.scope
+                                : screen.popup
+                                    ? std::string("Persistent/[PopupManager]/") + screen.popup + "/"
+                                    : "";
+        std::ostringstream problems;
+        auto problem = [&](const std::string& path, const std::string& lang, const std::string& text,
+                           const std::string& what) {
+            if (path.rfind(own, 0) == 0)
+                problems << "  " << path << " [" << lang << "] \"" << text << "\": " << what << "\n";
+        };
+        for (const auto& r : TextFit::Reports()) problem(r.path, r.language, r.text, r.problem);
+        int shown = 0;
+        World::Get().ForEachRoot([&](Node& root) {
+            std::vector<Text*> texts;
+            root.GetComponentsInChildren(texts);
+            for (Text* t : texts) {
+                if (!t->IsActiveAndEnabled() || t->style.color.a <= 0) continue;
+                if (t->node()->Path().rfind(own, 0) == 0) ++shown;
+                if (!HasLetters(t->text)) continue;
+                const std::string& lang = t->style.language.empty() ? language : t->style.language;
+                if (!FromTable(t->text, lang) && t->text != name)
+                    problem(t->node()->Path(), lang, t->text, "not from the localisation table");
+            }
+        });
+        if (shown == 0) problems << "  nothing under \"" << own << "\" is shown\n";
+        World::Get().Reset();
+        boot.Stop();
+        return problems.str();
+    }
+
+    std::unique_ptr<DesktopWindow> window_;
+    std::map<std::string, std::vector<Pieces>> table_;
+};
+
+TEST_P(ScreenLanguages, EveryTextFitsAndComesFromTheTable) {
+    const ScreenCase& screen = GetParam();
+    const std::filesystem::path folder = std::filesystem::path(WOBBLE_BINARY_DIR) / "screens" / screen.name;
+    std::filesystem::create_directories(folder);
+    for (const char* language : kLanguages) {
+        const std::string problems =
+            Show(screen, language, (folder / (std::string(language) + ".png")).string());
+        EXPECT_TRUE(problems.empty()) << screen.name << " in " << language << ":\n" << problems;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllScreens, ScreenLanguages, ::testing::ValuesIn(Screens()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A popup template that lands without joining the table above is caught here.
+TEST(ScreenLanguagesTable, EveryPopupTemplateIsShown) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(WOBBLE_SOURCE_DIR) + "/assets/prefabs/Popups")) {
+        const std::string popup = entry.path().stem().string();
+        const bool not_shown =
+            std::find(std::begin(kNotShown), std::end(kNotShown), popup) != std::end(kNotShown);
+        const bool listed = std::any_of(Screens().begin(), Screens().end(),
+                                        [&](const ScreenCase& s) { return s.popup && popup == s.popup; });
+        EXPECT_TRUE(listed || not_shown) << popup << " has no screen in the twelve-language test";
+    }
+}
+
+}  // namespace
+}  // namespace wobble
