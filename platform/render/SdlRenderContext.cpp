@@ -156,7 +156,7 @@ struct SdlRenderContext::Impl {
     std::vector<std::uint32_t> scratch_pixels;
     std::size_t picture_bytes = 0;
     SDL_Rect occluder{0, 0, 0, 0};  // pixels an opaque picture drawn later will cover; empty when none
-    static constexpr std::size_t kPictureBudget = 16u << 20;
+    static constexpr std::size_t kPictureBudget = 24u << 20;
     // A picture already rasterised at one size that is asked for at another may be in a scale animation:
     // it is sampled from a nearby size until the new size has held for a few frames.
     std::unordered_set<std::string> has_exact;  // pictures with an exact-size raster
