@@ -647,8 +647,13 @@ struct SdlRenderContext::Impl {
     bool Steady() {
         const std::size_t hash = std::hash<std::string>{}(key);
         Pending& p = pending[hash % pending.size()];
-        if (p.hash != hash || p.last < frame - 1) {
+        if (p.hash != hash) {
+            // Another size still asked for holds the slot: taking it would restart both every frame, and
+            // neither would ever get its raster.
+            if (p.last >= frame - 1) return false;
             p.hash = hash;
+            p.first = frame;
+        } else if (p.last < frame - 1) {
             p.first = frame;
         }
         p.last = frame;
