@@ -1,5 +1,7 @@
 #include "platform/render/SdlRenderContext.h"
 
+#include "platform/Utf8Text.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -43,17 +45,15 @@ std::string HexColor(const Color& c) {
     return "#" + Hex2(c.r) + Hex2(c.g) + Hex2(c.b);
 }
 
-// Decodes one UTF-8 code point at s[i], advancing i; invalid bytes read as U+FFFD.
+// Decodes one UTF-8 code point at s[i], advancing i; a malformed byte reads as U+FFFD.
 std::uint32_t NextCodePoint(const std::string& s, std::size_t& i) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    if (len == 0 || i + len > s.size()) {
+    char32_t cp = 0;
+    const int len = DecodeUtf8(s, i, &cp);
+    if (len == 0) {
         ++i;
         return 0xFFFD;
     }
-    std::uint32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-    for (int k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    i += len;
+    i += static_cast<std::size_t>(len);
     return cp;
 }
 
