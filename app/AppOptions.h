@@ -19,10 +19,10 @@ struct AppOptions {
     std::string data_dir;  // empty: the per-user folder
     std::string service_url = "http://127.0.0.1:8765";
     bool headless = false;
-    long frames = -1;         // -1: until quit
-    double fixed_dt_sec = 0;  // 0: measured wall time (headless defaults to 1/60)
+    long frames = -1;                  // -1: until quit
+    double fixed_dt_sec = 0;           // 0: measured wall time (headless defaults to 1/60)
     std::int64_t clock_offset_ms = 0;  // moves the device clock
-    bool fast = false;        // headless: do not wait for real time between frames
+    bool fast = false;                 // headless: do not wait for real time between frames
     std::string seed_file;
     std::string script_file;
     std::string scene;

@@ -11,8 +11,8 @@
 #include "app/AppOptions.h"
 #include "app/Boot.h"
 #include "platform/AnalyticsService.h"
-#include "platform/Browser.h"
 #include "platform/Assets.h"
+#include "platform/Browser.h"
 #include "platform/CurlHttpClient.h"
 #include "platform/DesktopWindow.h"
 #include "platform/Log.h"
@@ -161,7 +161,8 @@ int main(int argc, char** argv) {
     window->SetTextLanguage(LocalizingManager::GetCurrentLanguage());
     ScopedConnection text_language = LocalizingManager::OnLanguageChanged.Add(
         [&window] { window->SetTextLanguage(LocalizingManager::GetCurrentLanguage()); });
-    const std::string first_scene = Boot::SceneForName(options.scene.empty() ? Boot::DefaultScene() : options.scene);
+    const std::string first_scene =
+        Boot::SceneForName(options.scene.empty() ? Boot::DefaultScene() : options.scene);
     if (!World::Get().HasScene(first_scene)) {
         std::fprintf(stderr, "wobble-roo: no scene named \"%s\"\n", first_scene.c_str());
         return 2;

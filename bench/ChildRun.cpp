@@ -66,7 +66,8 @@ ChildResult RunChild(const std::vector<std::string>& argv, const std::string& ma
     close(fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    result.wall_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    result.wall_ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return result;
 }

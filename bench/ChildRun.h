@@ -6,10 +6,10 @@
 namespace wobble::bench {
 
 struct ChildResult {
-    bool ok = false;          // started, and exited 0
-    double marker_ms = -1;    // from starting the child to the first output line containing the marker
-    double wall_ms = 0;       // from starting the child to its exit
-    long peak_rss_kb = 0;     // the child's maximum resident set size
+    bool ok = false;        // started, and exited 0
+    double marker_ms = -1;  // from starting the child to the first output line containing the marker
+    double wall_ms = 0;     // from starting the child to its exit
+    long peak_rss_kb = 0;   // the child's maximum resident set size
 };
 
 // Runs argv to its end (stdout and stderr read and dropped), watching for `marker` in its output.

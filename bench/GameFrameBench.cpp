@@ -12,9 +12,9 @@
 #include "bench/AllocationCounter.h"
 #include "bench/GameHarness.h"
 #include "bench/MinimalSdl.h"
+#include "platform/scene/World.h"
 #include "progression/PopupUpgrade.h"
 #include "progression/RewardFx.h"
-#include "platform/scene/World.h"
 
 namespace wobble::bench {
 namespace {
@@ -25,7 +25,8 @@ public:
     template <typename Fn>
     void Measure(benchmark::State& state, Fn&& frame) {
         if (const char* trace = std::getenv("WOBBLE_ALLOC_TRACE")) TraceNextAllocations(std::atoi(trace));
-        times_.reserve(static_cast<std::size_t>(state.max_iterations));  // the counting itself allocates nothing
+        times_.reserve(
+            static_cast<std::size_t>(state.max_iterations));  // the counting itself allocates nothing
         for (auto _ : state) {
             const long before = AllocationCount();
             const auto t0 = std::chrono::steady_clock::now();
@@ -49,7 +50,8 @@ private:
         state.counters["ms_p95"] = p95;
         state.counters["minimal_ms"] = ref;
         state.counters["x_minimal"] = ref > 0 ? p50 / ref : 0;
-        state.counters["allocs_per_frame"] = static_cast<double>(allocations_) / static_cast<double>(times_.size());
+        state.counters["allocs_per_frame"] =
+            static_cast<double>(allocations_) / static_cast<double>(times_.size());
         // Share of frames that allocated at all: the rest allocated nothing.
         state.counters["allocating_frames_pct"] =
             100.0 * static_cast<double>(allocating_frames_) / static_cast<double>(times_.size());
@@ -88,7 +90,8 @@ void MeasureGameScreen(benchmark::State& state, Setup&& setup, Step&& step) {
 
 // The game screen with nothing touched: the chick idles, the factory runs, production ticks.
 void BM_GameScreenIdle(benchmark::State& state) {
-    MeasureGameScreen(state, [](GameHarness&) {}, [](GameHarness& game) { game.Frame(); });
+    MeasureGameScreen(
+        state, [](GameHarness&) {}, [](GameHarness& game) { game.Frame(); });
 }
 BENCHMARK(BM_GameScreenIdle)->Unit(benchmark::kMillisecond)->Iterations(600);
 
@@ -96,12 +99,14 @@ BENCHMARK(BM_GameScreenIdle)->Unit(benchmark::kMillisecond)->Iterations(600);
 void BM_GameScreenTapping(benchmark::State& state) {
     const Vec2 chick{410, 650};
     long frame = 0;
-    MeasureGameScreen(state, [](GameHarness&) {}, [&](GameHarness& game) {
-        if (frame % 6 == 0) game.Press(chick);
-        if (frame % 6 == 2) game.Release(chick);
-        game.Frame();
-        ++frame;
-    });
+    MeasureGameScreen(
+        state, [](GameHarness&) {},
+        [&](GameHarness& game) {
+            if (frame % 6 == 0) game.Press(chick);
+            if (frame % 6 == 2) game.Release(chick);
+            game.Frame();
+            ++frame;
+        });
 }
 BENCHMARK(BM_GameScreenTapping)->Unit(benchmark::kMillisecond)->Iterations(600);
 

@@ -32,7 +32,8 @@ std::string StageTwoSeed() {
                "UpgradeManager.data": "ball1=3;sec1=2;quality1=1", "GoldManager.gold": "1000000"})";
 }
 
-GameHarness::GameHarness(const std::string& scene, const std::string& seed_json) : impl_(std::make_unique<Impl>()) {
+GameHarness::GameHarness(const std::string& scene, const std::string& seed_json)
+    : impl_(std::make_unique<Impl>()) {
     Impl& im = *impl_;
     Log::SetQuiet(true);
     std::string error;

@@ -47,7 +47,8 @@ void MinimalSdl::Frame() {
     SDL_SetRenderDrawColor(renderer_, 0xFF, 0xF6, 0xE0, 255);
     SDL_RenderClear(renderer_);
     for (int i = 0; i < kSprites; ++i) {
-        const SDL_Rect r{(i % 20) * 30 + 8, (i / 20) * 40 + 40 + static_cast<int>((frame_ + i * 7) % 40), 48, 48};
+        const SDL_Rect r{(i % 20) * 30 + 8, (i / 20) * 40 + 40 + static_cast<int>((frame_ + i * 7) % 40), 48,
+                         48};
         SDL_RenderCopy(renderer_, sprite_, nullptr, &r);
     }
     SDL_RenderPresent(renderer_);
@@ -62,7 +63,8 @@ double ReferenceFrameMs() {
         for (int i = 0; i < 300; ++i) {
             const auto t0 = std::chrono::steady_clock::now();
             sdl.Frame();
-            times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            times.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         }
         std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
         return times[times.size() / 2];

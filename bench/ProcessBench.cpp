@@ -38,8 +38,8 @@ void BM_StartToFirstSplashFrame(benchmark::State& state) {
     double game_ms = 0, minimal_ms = 0;
     for (auto _ : state) {
         const std::string data = FreshDir("start");
-        const ChildResult game = RunChild({Game(), "--headless", "--fast", "--frames", "1", "--data-dir", data,
-                                           "--service-url", "http://127.0.0.1:9"},
+        const ChildResult game = RunChild({Game(), "--headless", "--fast", "--frames", "1", "--data-dir",
+                                           data, "--service-url", "http://127.0.0.1:9"},
                                           kMarker);
         const ChildResult minimal = RunChild({Minimal(), "1"}, kMarker);
         if (!game.ok || game.marker_ms < 0 || !minimal.ok) {
@@ -67,13 +67,14 @@ void BM_PeakRssUpgradeRun(benchmark::State& state) {
               "at 60 tap 490 325\nat 110 tap 320 798\n"
               "at 140 tap 490 497\nat 190 tap 320 798\n"
               "at 220 tap 490 670\nat 270 tap 320 798\n";
-    for (int f = 300; f < 1800; f += 30) script << "at " << f << " tap 490 " << (f / 30 % 3 == 0 ? 325 : 497) << "\n";
+    for (int f = 300; f < 1800; f += 30)
+        script << "at " << f << " tap 490 " << (f / 30 % 3 == 0 ? 325 : 497) << "\n";
     std::ofstream(dir + "/run.script") << script.str();
     for (auto _ : state) {
         const ChildResult game =
-            RunChild({Game(), "--headless", "--fast", "--frames", "1800", "--scene", "SceneGame", "--data-dir",
-                      dir + "/data", "--seed", dir + "/seed.json", "--script", dir + "/run.script",
-                      "--service-url", "http://127.0.0.1:9"},
+            RunChild({Game(), "--headless", "--fast", "--frames", "1800", "--scene", "SceneGame",
+                      "--data-dir", dir + "/data", "--seed", dir + "/seed.json", "--script",
+                      dir + "/run.script", "--service-url", "http://127.0.0.1:9"},
                      kMarker);
         const ChildResult minimal = RunChild({Minimal(), "1800"}, kMarker);
         if (!game.ok || !minimal.ok) {

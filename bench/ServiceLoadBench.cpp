@@ -96,7 +96,8 @@ int Connect(int port, bool nonblocking = false) {
 // Waits for fd to become readable until deadline; false on timeout.
 bool WaitReadable(int fd, Clock::time_point deadline) {
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) return false;
         pollfd p{fd, POLLIN, 0};
         const int r = poll(&p, 1, static_cast<int>(left));
@@ -116,8 +117,9 @@ bool SendAll(int fd, const std::string& data) {
 }
 
 std::string Request(bool keep_alive) {
-    return std::string("GET ") + kRequestPath + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: " +
-           (keep_alive ? "keep-alive" : "close") + "\r\n\r\n";
+    return std::string("GET ") + kRequestPath +
+           " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: " + (keep_alive ? "keep-alive" : "close") +
+           "\r\n\r\n";
 }
 
 // Reads one response (head plus Content-Length bytes of body) from fd; false on error or timeout.
@@ -128,7 +130,8 @@ bool ReadResponse(int fd, Clock::time_point deadline) {
         const auto head_end = data.find("\r\n\r\n");
         if (head_end != std::string::npos) {
             const auto length_at = data.find("Content-Length: ");
-            const std::size_t length = length_at == std::string::npos ? 0 : std::stoul(data.substr(length_at + 16));
+            const std::size_t length =
+                length_at == std::string::npos ? 0 : std::stoul(data.substr(length_at + 16));
             if (data.size() >= head_end + 4 + length) return data.compare(0, 12, "HTTP/1.1 200") == 0;
         }
         if (!WaitReadable(fd, deadline)) return false;
@@ -165,13 +168,17 @@ public:
 
 private:
     void Run() {
-        const std::string head = std::string("GET ") + kRequestPath + " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
+        const std::string head =
+            std::string("GET ") + kRequestPath + " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
         std::vector<Clock::time_point> due(fds_.size(), Clock::now());
         std::vector<std::size_t> sent(fds_.size(), 0);
         // The request's head a byte at a time, then a header value that never ends.
-        auto next_byte = [&](std::size_t i) { return std::string(1, sent[i] < head.size() ? head[sent[i]] : 'a'); };
+        auto next_byte = [&](std::size_t i) {
+            return std::string(1, sent[i] < head.size() ? head[sent[i]] : 'a');
+        };
         // Spread over the second so the service sees a steady trickle, not one burst a second.
-        for (std::size_t i = 0; i < due.size(); ++i) due[i] += std::chrono::milliseconds(1000 * i / due.size());
+        for (std::size_t i = 0; i < due.size(); ++i)
+            due[i] += std::chrono::milliseconds(1000 * i / due.size());
         while (!stop_) {
             const auto now = Clock::now();
             for (std::size_t i = 0; i < fds_.size(); ++i) {
@@ -180,7 +187,8 @@ private:
                 if (fds_[i] >= 0) {
                     char scratch[256];
                     const ssize_t got = recv(fds_[i], scratch, sizeof scratch, MSG_DONTWAIT);
-                    if (got >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK) || !SendAll(fds_[i], next_byte(i))) {
+                    if (got >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK) ||
+                        !SendAll(fds_[i], next_byte(i))) {
                         close(fds_[i]);  // answered or dropped by the service: come back
                         fds_[i] = -1;
                         ++drops_;

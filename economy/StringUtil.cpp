@@ -67,7 +67,8 @@ std::string CutToCents(const std::string& digits, int exponent, int shift) {
         whole.append(static_cast<std::size_t>(whole_count) - digits.size(), '0');
     } else {
         whole.assign(digits, 0, static_cast<std::size_t>(whole_count));
-        for (std::size_t k = static_cast<std::size_t>(whole_count); k < digits.size() && fraction_size < 2; ++k)
+        for (std::size_t k = static_cast<std::size_t>(whole_count); k < digits.size() && fraction_size < 2;
+             ++k)
             fraction[fraction_size++] = digits[k];
     }
     while (fraction_size > 0 && fraction[fraction_size - 1] == '0') --fraction_size;

@@ -24,7 +24,8 @@ constexpr std::size_t kMaxUrlLength = 4096;
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() &&
            std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+               return std::tolower(static_cast<unsigned char>(a)) ==
+                      std::tolower(static_cast<unsigned char>(b));
            });
 }
 
@@ -80,7 +81,8 @@ bool IsAllowedBrowserUrl(std::string_view url, std::string* why) {
     return refuse("not an https, store or loopback link");
 }
 
-DesktopBrowser::DesktopBrowser(std::string urls_path, FrameLoop& loop, const DeviceClock& clock, Opener opener)
+DesktopBrowser::DesktopBrowser(std::string urls_path, FrameLoop& loop, const DeviceClock& clock,
+                               Opener opener)
     : path_(std::move(urls_path)), loop_(loop), clock_(clock), opener_(std::move(opener)) {}
 
 DesktopBrowser::~DesktopBrowser() {
@@ -92,13 +94,15 @@ void DesktopBrowser::OpenUrl(const std::string& url, std::function<void(bool ope
     const bool allowed = IsAllowedBrowserUrl(url, &why);
     const bool opened = allowed && opener_ && opener_(url);
     // Written to the log as JSON text, so a link with odd characters cannot forge a log line.
-    const std::string quoted = nlohmann::json(url).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    const std::string quoted =
+        nlohmann::json(url).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     if (!allowed)
         Log::Warn("browser", "refused " + quoted + ": " + why);
     else if (opened)
         Log::Info("browser", "opened " + quoted);
     else
-        Log::Info("browser", "not opened " + quoted + (opener_ ? ": the system browser failed" : " (headless)"));
+        Log::Info("browser",
+                  "not opened " + quoted + (opener_ ? ": the system browser failed" : " (headless)"));
     if (!file_) file_ = std::fopen(path_.c_str(), "a");
     if (file_) {
         const nlohmann::json line = {

@@ -17,15 +17,16 @@ void FrameLoop::Step(double real_dt_sec) {
     RunTimers();
 }
 
-TimerId FrameLoop::Delay(double delay_sec, std::function<void()> fn, TimeKind kind, std::function<bool()> alive) {
+TimerId FrameLoop::Delay(double delay_sec, std::function<void()> fn, TimeKind kind,
+                         std::function<bool()> alive) {
     const TimerId id = next_id_++;
     timers_.push_back(
         Timer{id, Now(kind) + std::max(0.0, delay_sec), 0.0, kind, std::move(fn), std::move(alive)});
     return id;
 }
 
-TimerId FrameLoop::Repeat(double first_delay_sec, double interval_sec, std::function<void()> fn, TimeKind kind,
-                          std::function<bool()> alive) {
+TimerId FrameLoop::Repeat(double first_delay_sec, double interval_sec, std::function<void()> fn,
+                          TimeKind kind, std::function<bool()> alive) {
     const TimerId id = next_id_++;
     // A zero interval would spin forever inside one frame.
     const double interval = std::max(interval_sec, 1e-3);

@@ -124,7 +124,8 @@ void PopupLv20::StartUnlock() {
         auto* self = Resolve<PopupLv20>(h);
         if (!self || self->unlockGen != gen || !self->node()->ActiveInHierarchy()) return;
         self->useBackButton = true;
-        if (Node* n = self->node()->Find("btn_close")) Tweens::ScaleTo(n, 1.0f, kButtonPop_sec, Ease::OutBack);
+        if (Node* n = self->node()->Find("btn_close"))
+            Tweens::ScaleTo(n, 1.0f, kButtonPop_sec, Ease::OutBack);
         if (Button* b = ButtonAt(self->node(), "btn_close"))
             self->close_ = ScopedConnection(b->onClick.Add([h] {
                 if (auto* popup = Resolve<PopupLv20>(h)) popup->Close();

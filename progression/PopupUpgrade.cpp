@@ -21,9 +21,9 @@
 #include "platform/ui/Text.h"
 #include "progression/RewardFx.h"
 #include "progression/ViewCurrency.h"
-#include "services/LocalizingManager.h"
 #include "progression/ViewUpgradeSlot.h"
 #include "services/FirebaseAnalyticsManager.h"
+#include "services/LocalizingManager.h"
 #include "services/SoundManager.h"
 #include "shell/PopupManager.h"
 #include "tutorial/TutorialMarks.h"
@@ -250,7 +250,8 @@ void PopupUpgrade::UpdateAllSlots() {
             more->SetActive(short_list);
             more->position.y = RowCentreY(shown);
             if (Node* label = more->Find("tf_more"))
-                if (auto* t = label->GetComponent<Text>()) t->text = LocalizingManager::GetStr("upgrade_more");
+                if (auto* t = label->GetComponent<Text>())
+                    t->text = LocalizingManager::GetStr("upgrade_more");
         }
     }
 }

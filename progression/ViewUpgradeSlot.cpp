@@ -23,12 +23,12 @@
 
 namespace wobble {
 
-const ViewUpgradeSlot::BuyLook ViewUpgradeSlot::kBuyAble{
-    Color::FromHex("#7BD389"), Color::FromHex("#4FAE62"), Color::FromHex("#3B2A1E"), Color::FromHex("#1F5C30"),
-    Color{1, 1, 1, 1}};
+const ViewUpgradeSlot::BuyLook ViewUpgradeSlot::kBuyAble{Color::FromHex("#7BD389"), Color::FromHex("#4FAE62"),
+                                                         Color::FromHex("#3B2A1E"), Color::FromHex("#1F5C30"),
+                                                         Color{1, 1, 1, 1}};
 const ViewUpgradeSlot::BuyLook ViewUpgradeSlot::kBuyGreyed{
-    Color::FromHex("#DCD5CC"), Color::FromHex("#B3AA9F"), Color::FromHex("#8C8177"), Color::FromHex("#8C8177"),
-    Color{0.85f, 0.85f, 0.85f, 0.55f}};
+    Color::FromHex("#DCD5CC"), Color::FromHex("#B3AA9F"), Color::FromHex("#8C8177"),
+    Color::FromHex("#8C8177"), Color{0.85f, 0.85f, 0.85f, 0.55f}};
 
 namespace {
 constexpr int kMarkLv20Hint = 59;
@@ -192,7 +192,8 @@ void ViewUpgradeSlot::SetLv20Shown(bool shown) {
     n->SetActive(shown);
     Tweens::KillAll(n->Handle());
     n->scale = {1, 1};
-    if (shown) Tweens::ScaleTo(n, kLv20PulseScale, kLv20Pulse_sec, Ease::InOutQuad).SetLoops(-1, LoopType::Yoyo);
+    if (shown)
+        Tweens::ScaleTo(n, kLv20PulseScale, kLv20Pulse_sec, Ease::InOutQuad).SetLoops(-1, LoopType::Yoyo);
 }
 
 void ViewUpgradeSlot::SetStarNum(int n) {

@@ -73,8 +73,8 @@ private:
     bool btnEnabled = true;
     bool looked_up_ = false;
     NodeHandle slot_root, tf_level, tf_pay, tf_value, tf_value_up, tf_num, btn, btn_img, btn_lip, icon_coin,
-        btn_lv20, star, slotShop_img, mc_lv20, mc_new, bar, bar_fill, mc_tutori_hand, img_lock,
-        tf_new, tf_lv20, tf_mult;
+        btn_lv20, star, slotShop_img, mc_lv20, mc_new, bar, bar_fill, mc_tutori_hand, img_lock, tf_new,
+        tf_lv20, tf_mult;
     TimerId starSoundTween = 0;
     std::vector<ScopedConnection> connections_;
 };

@@ -29,8 +29,8 @@ constexpr std::string_view kArea = "localizing";
 constexpr std::string_view kTableResource = "Data/local";
 
 // Template texts with a "key" read the table through this.
-[[maybe_unused]] const bool kKeyedTextsHooked =
-    (LocalizedText::lookup = [](const std::string& key) { return LocalizingManager::GetStr(key); }, true);
+[[maybe_unused]] const bool kKeyedTextsHooked = (
+    LocalizedText::lookup = [](const std::string& key) { return LocalizingManager::GetStr(key); }, true);
 
 // Cells write a wanted line break as the two characters backslash and n.
 std::string UnescapeLineBreaks(const std::string& cell) {

@@ -37,8 +37,8 @@ public:
         Node* panel = panel_.Get();
         const Vec2 rest = panel ? panel->scale : Vec2{1, 1};
         if (panel) panel->scale = rest * (1 + (PopupBase::kCloseEndScale - 1) * Evaluate(Ease::InQuad, t));
-        SceneRenderer::DrawAsShown(*popup, popup->Parent()->WorldMatrix(), alpha * (1 - Evaluate(Ease::OutQuad, t)),
-                                   ctx);
+        SceneRenderer::DrawAsShown(*popup, popup->Parent()->WorldMatrix(),
+                                   alpha * (1 - Evaluate(Ease::OutQuad, t)), ctx);
         if (panel) panel->scale = rest;
     }
 

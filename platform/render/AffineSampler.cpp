@@ -41,8 +41,8 @@ void Premultiply(std::uint32_t* pixels, int w, int h, int pitch) {
     }
 }
 
-bool SampleAffine(const SourceImage& src, const InverseMap& map, int u_begin, int u_end, int v_begin, int v_end,
-                  const PixelRect& area, const std::uint8_t tint[4], std::uint32_t* out) {
+bool SampleAffine(const SourceImage& src, const InverseMap& map, int u_begin, int u_end, int v_begin,
+                  int v_end, const PixelRect& area, const std::uint8_t tint[4], std::uint32_t* out) {
     u_begin = std::max(0, u_begin);
     v_begin = std::max(0, v_begin);
     u_end = std::min(src.w, u_end);
@@ -73,21 +73,25 @@ bool SampleAffine(const SourceImage& src, const InverseMap& map, int u_begin, in
         for (int col = 0; col < area.w; ++col, fu += dux, fv += dvx) {
             const int i = fu >> 16, j = fv >> 16;  // floor, also below zero
             std::uint32_t p;
-            if (static_cast<std::uint32_t>(i - u_begin) < inner_w && static_cast<std::uint32_t>(j - v_begin) < inner_h) {
+            if (static_cast<std::uint32_t>(i - u_begin) < inner_w &&
+                static_cast<std::uint32_t>(j - v_begin) < inner_h) {
                 const std::uint32_t* t = src.pixels + static_cast<long>(j) * src.pitch + i;
                 const std::uint32_t c00 = t[0], c01 = t[1], c10 = t[src.pitch], c11 = t[src.pitch + 1];
                 if (c00 == c01 && c00 == c10 && c00 == c11) {
                     p = c00;
                 } else {
-                    const auto wu = static_cast<std::uint32_t>((fu >> 8) & 0xFF), wv = static_cast<std::uint32_t>((fv >> 8) & 0xFF);
+                    const auto wu = static_cast<std::uint32_t>((fu >> 8) & 0xFF),
+                               wv = static_cast<std::uint32_t>((fv >> 8) & 0xFF);
                     p = Lerp(Lerp(c00, c01, wu), Lerp(c10, c11, wu), wv);
                 }
             } else if (i < u_begin - 1 || i >= u_end || j < v_begin - 1 || j >= v_end) {
                 o[col] = 0;
                 continue;
             } else {
-                const auto wu = static_cast<std::uint32_t>((fu >> 8) & 0xFF), wv = static_cast<std::uint32_t>((fv >> 8) & 0xFF);
-                p = Lerp(Lerp(texel(i, j), texel(i + 1, j), wu), Lerp(texel(i, j + 1), texel(i + 1, j + 1), wu), wv);
+                const auto wu = static_cast<std::uint32_t>((fu >> 8) & 0xFF),
+                           wv = static_cast<std::uint32_t>((fv >> 8) & 0xFF);
+                p = Lerp(Lerp(texel(i, j), texel(i + 1, j), wu),
+                         Lerp(texel(i, j + 1), texel(i + 1, j + 1), wu), wv);
             }
             std::uint32_t a = p >> 24;
             if (a == 0) {

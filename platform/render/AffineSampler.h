@@ -26,8 +26,8 @@ struct InverseMap {
 // the map, using only the texels in columns [u_begin, u_end) and rows [v_begin, v_end) (a partial fill
 // shows part of a picture); outside them is transparent, so the edges are smooth too. The tint
 // (0..255 each, straight) multiplies colour and alpha. Returns false when nothing in the area is visible.
-bool SampleAffine(const SourceImage& src, const InverseMap& map, int u_begin, int u_end, int v_begin, int v_end,
-                  const PixelRect& area, const std::uint8_t tint[4], std::uint32_t* out);
+bool SampleAffine(const SourceImage& src, const InverseMap& map, int u_begin, int u_end, int v_begin,
+                  int v_end, const PixelRect& area, const std::uint8_t tint[4], std::uint32_t* out);
 
 // Straight ARGB to premultiplied, in place.
 void Premultiply(std::uint32_t* pixels, int w, int h, int pitch);

@@ -26,7 +26,8 @@ void GlyphAtlas::Clear() {
     }
 }
 
-const GlyphAtlas::Glyph& GlyphAtlas::Get(TTF_Font* font, std::uint32_t code_point, int outline_px, SDL_Color color) {
+const GlyphAtlas::Glyph& GlyphAtlas::Get(TTF_Font* font, std::uint32_t code_point, int outline_px,
+                                         SDL_Color color) {
     auto [fit, inserted] = font_ids_.try_emplace(font, static_cast<std::uint32_t>(font_ids_.size() + 1));
     const std::uint32_t rgb = (std::uint32_t{color.r} << 16) | (std::uint32_t{color.g} << 8) | color.b;
     auto [cit, color_inserted] = color_ids_.try_emplace(rgb, static_cast<std::uint32_t>(color_ids_.size()));
@@ -44,7 +45,8 @@ const GlyphAtlas::Glyph& GlyphAtlas::Get(TTF_Font* font, std::uint32_t code_poin
     if (texture_ && TTF_GlyphMetrics32(font, code_point, &minx, &maxx, &miny, &maxy, &advance) == 0) {
         g.advance = advance;
         TTF_SetFontOutline(font, outline_px);
-        SDL_Surface* s = TTF_RenderGlyph32_Blended(font, code_point, SDL_Color{color.r, color.g, color.b, 255});
+        SDL_Surface* s =
+            TTF_RenderGlyph32_Blended(font, code_point, SDL_Color{color.r, color.g, color.b, 255});
         TTF_SetFontOutline(font, 0);
         if (s) {
             SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);

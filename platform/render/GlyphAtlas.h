@@ -1,7 +1,7 @@
 #pragma once
-// Glyphs rendered once (per colour) into one texture and drawn as quads, so text that changes every frame (rolling
-// counters) costs no rendering and no allocation. Text that needs shaping (Thai) or wrapping takes the
-// whole-string path instead.
+// Glyphs rendered once (per colour) into one texture and drawn as quads, so text that changes every frame
+// (rolling counters) costs no rendering and no allocation. Text that needs shaping (Thai) or wrapping takes
+// the whole-string path instead.
 #include <SDL.h>
 #include <SDL_ttf.h>
 

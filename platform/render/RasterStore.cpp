@@ -52,8 +52,8 @@ void RasterStore::Save(const std::string& svg, const SDL_Surface* s) const {
     if (!f) return;
     bool ok = true;
     for (int y = 0; ok && y < s->h; ++y)
-        ok = std::fwrite(static_cast<const Uint8*>(s->pixels) + y * s->pitch, 4, static_cast<std::size_t>(s->w), f) ==
-             static_cast<std::size_t>(s->w);
+        ok = std::fwrite(static_cast<const Uint8*>(s->pixels) + y * s->pitch, 4,
+                         static_cast<std::size_t>(s->w), f) == static_cast<std::size_t>(s->w);
     if (std::fclose(f) != 0 || !ok) {
         std::error_code ec;
         std::filesystem::remove(path, ec);

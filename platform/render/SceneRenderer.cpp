@@ -10,7 +10,7 @@ namespace wobble {
 namespace {
 bool g_reference = false;
 constexpr float kHalfW = World::kCanvasWidth / 2, kHalfH = World::kCanvasHeight / 2;
-}
+}  // namespace
 
 // One walk over the tree: either finding the largest opaque area that a drawing paints, or drawing.
 struct SceneRenderer::Pass {
@@ -56,8 +56,8 @@ void SceneRenderer::DrawAsShown(Node& node, const Affine& parent, float parent_a
     Visit(node, parent, parent_alpha, ctx, pass, false, true);
 }
 
-void SceneRenderer::Visit(Node& node, const Affine& parent, float parent_alpha, RenderContext& ctx, Pass& pass,
-                          bool clipped, bool by_own_flags) {
+void SceneRenderer::Visit(Node& node, const Affine& parent, float parent_alpha, RenderContext& ctx,
+                          Pass& pass, bool clipped, bool by_own_flags) {
     float alpha = parent_alpha;
     bool clips = false;
     for (const auto& c : node.Components()) {
@@ -75,8 +75,10 @@ void SceneRenderer::Visit(Node& node, const Affine& parent, float parent_alpha, 
             Vec2 min, size;
             if (!clipped && d->OpaqueArea(ctx, world, alpha, &min, &size)) {
                 const Vec2 a = world.Apply(min), b = world.Apply({min.x + size.x, min.y + size.y});
-                const float x0 = std::fmax(std::fmin(a.x, b.x), -kHalfW), x1 = std::fmin(std::fmax(a.x, b.x), kHalfW);
-                const float y0 = std::fmax(std::fmin(a.y, b.y), -kHalfH), y1 = std::fmin(std::fmax(a.y, b.y), kHalfH);
+                const float x0 = std::fmax(std::fmin(a.x, b.x), -kHalfW),
+                            x1 = std::fmin(std::fmax(a.x, b.x), kHalfW);
+                const float y0 = std::fmax(std::fmin(a.y, b.y), -kHalfH),
+                            y1 = std::fmin(std::fmax(a.y, b.y), kHalfH);
                 const float area = (x1 - x0) * (y1 - y0);
                 const bool covers = x1 - x0 >= 2 * kHalfW && y1 - y0 >= 2 * kHalfH;
                 // Among equals the later one wins: it hides more of what comes before.

@@ -307,7 +307,8 @@ struct SdlRenderContext::Impl {
 
     static bool Opaque(const SDL_Surface* s) {
         for (int y = 0; y < s->h; ++y) {
-            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+            const auto* row =
+                reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
             for (int x = 0; x < s->w; ++x)
                 if ((row[x] >> 24) != 0xFF) return false;
         }
@@ -363,7 +364,8 @@ struct SdlRenderContext::Impl {
 
     SDL_Rect ClipRect() const {
         if (!clips.empty()) return clips.back();
-        return {0, 0, static_cast<int>(std::lround(kHalfW * 2 * scale)), static_cast<int>(std::lround(kHalfH * 2 * scale))};
+        return {0, 0, static_cast<int>(std::lround(kHalfW * 2 * scale)),
+                static_cast<int>(std::lround(kHalfH * 2 * scale))};
     }
 
     // Where a node rectangle lands in pixels: its bounding box, and whether it stays an upright rectangle.
@@ -410,7 +412,8 @@ struct SdlRenderContext::Impl {
         for (Uint8 v : {c.r, c.g, c.b, c.a}) key.append(std::to_string(v)).push_back(',');
         Tex* strip = Cached(textures, [&] {
             Tex t;
-            t.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kStripW, kStripH);
+            t.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                          kStripW, kStripH);
             if (!t.texture) return t;
             const Uint32 px = (Uint32{c.a} << 24) | (Uint32{c.r} << 16) | (Uint32{c.g} << 8) | c.b;
             std::vector<Uint32> pixels(static_cast<std::size_t>(kStripW) * kStripH, px);
@@ -449,7 +452,8 @@ struct SdlRenderContext::Impl {
     // come back afterwards); nullptr when the renderer cannot.
     SDL_Texture* CopyTexture(SDL_Texture* from, int w, int h) {
         if (!software) return nullptr;  // only the software renderer pays for a switch
-        SDL_Texture* copy = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        SDL_Texture* copy =
+            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
         if (!copy) return nullptr;
         SDL_Texture* target = SDL_GetRenderTarget(renderer);
         Uint8 r, g, b, a;
@@ -460,7 +464,8 @@ struct SdlRenderContext::Impl {
         SDL_SetTextureColorMod(from, 255, 255, 255);
         SDL_SetTextureAlphaMod(from, 255);
         SDL_SetTextureBlendMode(from, SDL_BLENDMODE_NONE);
-        const bool ok = SDL_SetRenderTarget(renderer, copy) == 0 && SDL_RenderCopy(renderer, from, nullptr, nullptr) == 0;
+        const bool ok =
+            SDL_SetRenderTarget(renderer, copy) == 0 && SDL_RenderCopy(renderer, from, nullptr, nullptr) == 0;
         SDL_SetRenderTarget(renderer, target);
         SDL_RenderSetClipRect(renderer, clips.empty() ? nullptr : &clips.back());
         SDL_SetTextureColorMod(from, r, g, b);
@@ -500,10 +505,10 @@ struct SdlRenderContext::Impl {
         auto emit = [&](int x, int y, int w, int h) {
             if (w > 0 && h > 0) fn(SDL_Rect{x, y, w, h});
         };
-        emit(v.x, v.y, v.w, o.y - v.y);                                  // above
-        emit(v.x, o.y + o.h, v.w, v.y + v.h - (o.y + o.h));              // below
-        emit(v.x, o.y, o.x - v.x, o.h);                                  // left
-        emit(o.x + o.w, o.y, v.x + v.w - (o.x + o.w), o.h);              // right
+        emit(v.x, v.y, v.w, o.y - v.y);                      // above
+        emit(v.x, o.y + o.h, v.w, v.y + v.h - (o.y + o.h));  // below
+        emit(v.x, o.y, o.x - v.x, o.h);                      // left
+        emit(o.x + o.w, o.y, v.x + v.w - (o.x + o.w), o.h);  // right
     }
 
     // A picture at exactly the pixels it covers, as a partial fill asks.
@@ -525,7 +530,8 @@ struct SdlRenderContext::Impl {
         if (scratch) SDL_DestroyTexture(scratch);
         scratch_w = std::max(w, scratch_w);
         scratch_h = std::max(h, scratch_h);
-        scratch = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, scratch_w, scratch_h);
+        scratch = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                    scratch_w, scratch_h);
         if (!scratch) return false;
         SDL_SetTextureBlendMode(scratch, SDL_BLENDMODE_BLEND);
         scratch_pixels.resize(static_cast<std::size_t>(scratch_w) * scratch_h);
@@ -535,8 +541,8 @@ struct SdlRenderContext::Impl {
     // A turned, flipped or scaling picture: sampled with bilinear filtering into the scratch texture and
     // copied from there unscaled.
     // Fills out (r.w x r.h pixels) with the picture t, through world, over the pixel rectangle r.
-    bool SampleInto(const Tex& t, const Affine& world, Vec2 min, Vec2 size, Color tint, FillMethod fill, float amount,
-                    const SDL_Rect& r, std::uint32_t* out) const {
+    bool SampleInto(const Tex& t, const Affine& world, Vec2 min, Vec2 size, Color tint, FillMethod fill,
+                    float amount, const SDL_Rect& r, std::uint32_t* out) const {
         // Pixel -> canvas -> node -> texel, linear in the pixel coordinates.
         const Affine inv = world.Inverse();
         auto texel = [&](float px, float py) {
@@ -551,7 +557,8 @@ struct SdlRenderContext::Impl {
         if (fill == FillMethod::Vertical) v_begin = t.h - static_cast<int>(std::lround(t.h * a));
         const SDL_Color c = ToColor(tint);
         const std::uint8_t tint8[4] = {c.r, c.g, c.b, c.a};
-        const SourceImage src{static_cast<const std::uint32_t*>(t.source->pixels), t.w, t.h, t.source->pitch / 4};
+        const SourceImage src{static_cast<const std::uint32_t*>(t.source->pixels), t.w, t.h,
+                              t.source->pitch / 4};
         return SampleAffine(src, map, 0, u_end, v_begin, t.h, PixelRect{r.x, r.y, r.w, r.h}, tint8, out);
     }
 
@@ -602,11 +609,12 @@ struct SdlRenderContext::Impl {
         const float angle = std::atan2(world.c, world.a) * 57.29578f;
         const SDL_Color c = ToColor(tint);
         key.assign(base).push_back('%');
-        for (long v : {std::lround(angle * 10), std::lround(sc.x * 500), std::lround(sc.y * 500),
-                       static_cast<long>(world.a * world.d - world.b * world.c < 0), static_cast<long>(visible.x),
-                       static_cast<long>(visible.y), static_cast<long>(visible.w), static_cast<long>(visible.h),
-                       static_cast<long>(fill), std::lround(amount * 1000), static_cast<long>(c.r),
-                       static_cast<long>(c.g), static_cast<long>(c.b), static_cast<long>(c.a)})
+        for (long v :
+             {std::lround(angle * 10), std::lround(sc.x * 500), std::lround(sc.y * 500),
+              static_cast<long>(world.a * world.d - world.b * world.c < 0), static_cast<long>(visible.x),
+              static_cast<long>(visible.y), static_cast<long>(visible.w), static_cast<long>(visible.h),
+              static_cast<long>(fill), std::lround(amount * 1000), static_cast<long>(c.r),
+              static_cast<long>(c.g), static_cast<long>(c.b), static_cast<long>(c.a)})
             key.append(std::to_string(v)).push_back(',');
         auto it = textures.find(key);
         if (it == textures.end()) {
@@ -662,11 +670,13 @@ struct SdlRenderContext::Impl {
 
     // Draws a picture identified by `base` whose SVG make_svg(w, h) returns.
     template <typename MakeSvg>
-    void DrawPicture(const std::string& base, const std::string& what, MakeSvg&& make_svg, const Affine& world,
-                     Vec2 rect_min, Vec2 size, Color tint, FillMethod fill, float fill_amount, long* rasterised) {
+    void DrawPicture(const std::string& base, const std::string& what, MakeSvg&& make_svg,
+                     const Affine& world, Vec2 rect_min, Vec2 size, Color tint, FillMethod fill,
+                     float fill_amount, long* rasterised) {
         const Placement p = Place(world, rect_min, size);
         const SDL_Rect clip = ClipRect();
-        if (p.max_x <= clip.x || p.max_y <= clip.y || p.min_x >= clip.x + clip.w || p.min_y >= clip.y + clip.h)
+        if (p.max_x <= clip.x || p.max_y <= clip.y || p.min_x >= clip.x + clip.w ||
+            p.min_y >= clip.y + clip.h)
             return;  // nothing of it on screen
         if (occluder.w > 0 && p.min_x >= occluder.x && p.min_y >= occluder.y &&
             p.max_x <= occluder.x + occluder.w && p.max_y <= occluder.y + occluder.h)
@@ -689,11 +699,13 @@ struct SdlRenderContext::Impl {
         const Vec2 s = world.Scale();
         const int qw = Quantise(size.x * s.x * scale), qh = Quantise(size.y * s.y * scale);
         if (reference || fill == FillMethod::Radial) {
-            if (Tex* t = cached('@', qw, qh, false, false, false)) Filled(t->texture, world, rect_min, size, tint, fill, fill_amount);
+            if (Tex* t = cached('@', qw, qh, false, false, false))
+                Filled(t->texture, world, rect_min, size, tint, fill, fill_amount);
             return;
         }
         if (p.upright) {
-            // The size comes from the extent alone, so copies at different sub-pixel positions share a raster.
+            // The size comes from the extent alone, so copies at different sub-pixel positions share a
+            // raster.
             const int x = static_cast<int>(std::lround(p.min_x)), y = static_cast<int>(std::lround(p.min_y));
             const int w = static_cast<int>(std::lround(p.max_x - p.min_x)),
                       h = static_cast<int>(std::lround(p.max_y - p.min_y));
@@ -711,7 +723,8 @@ struct SdlRenderContext::Impl {
             }
         }
         if (!software) {
-            if (Tex* t = cached('@', qw, qh, false, false, false)) Filled(t->texture, world, rect_min, size, tint, fill, fill_amount);
+            if (Tex* t = cached('@', qw, qh, false, false, false))
+                Filled(t->texture, world, rect_min, size, tint, fill, fill_amount);
             return;
         }
         if (Tex* t = cached('~', qw, qh, true, false, false))
@@ -887,7 +900,8 @@ struct SdlRenderContext::Impl {
     // once its glyphs were seen. False when the text needs the whole-string path.
     // Lays text out from atlas glyphs into `placed` and `line_widths`. False when it needs the
     // whole-string path (shaping, a glyph no face has, or the atlas was just cleared).
-    bool PlaceGlyphs(const std::string& text, const TextStyle& style, int px, int outline_px, const Color& color) {
+    bool PlaceGlyphs(const std::string& text, const TextStyle& style, int px, int outline_px,
+                     const Color& color) {
         const SDL_Color rgb = ToColor(color);
         const std::string& lang = style.language.empty() ? language : style.language;
         TTF_Font* latin = Font(style.bold ? fonts.latin_bold : fonts.latin_regular, 0, px);
@@ -914,7 +928,8 @@ struct SdlRenderContext::Impl {
                 continue;
             }
             // Scripts that need shaping go the whole-string way.
-            if ((cp >= 0x0E00 && cp <= 0x0E7F) || (cp >= 0x0300 && cp <= 0x036F) || (cp >= 0x0590 && cp <= 0x08FF))
+            if ((cp >= 0x0E00 && cp <= 0x0E7F) || (cp >= 0x0300 && cp <= 0x036F) ||
+                (cp >= 0x0590 && cp <= 0x08FF))
                 return false;
             TTF_Font* f = nullptr;
             if (IsCjk(cp) && need_cjk() && TTF_GlyphIsProvided32(cjk, cp))
@@ -939,7 +954,8 @@ struct SdlRenderContext::Impl {
 
     // Width in pixels of a single-line text laid out from the atlas; -1 when it needs the whole-string path.
     int AtlasWidth(const std::string& text, const TextStyle& style, int px) {
-        if (style.wrap || !atlas || !atlas->Texture() || !PlaceGlyphs(text, style, px, 0, style.color)) return -1;
+        if (style.wrap || !atlas || !atlas->Texture() || !PlaceGlyphs(text, style, px, 0, style.color))
+            return -1;
         int w = 0;
         for (int lw : line_widths) w = std::max(w, lw);
         return w;
@@ -969,7 +985,8 @@ struct SdlRenderContext::Impl {
             if (style.valign == VerticalAlign::Top) top = rect_min.y + size.y;
             if (style.valign == VerticalAlign::Bottom) top = rect_min.y + total_h;
             // The glyphs carry their colour; only the alpha modulates.
-            const SDL_Color vc{255, 255, 255, static_cast<Uint8>(std::clamp(alpha * style.color.a, 0.0f, 1.0f) * 255)};
+            const SDL_Color vc{255, 255, 255,
+                               static_cast<Uint8>(std::clamp(alpha * style.color.a, 0.0f, 1.0f) * 255)};
             const float inv = 1.0f / atlas->Size();
             // Upright text at its own pixel size is copied glyph by glyph, unscaled.
             const bool upright = std::fabs(world.b) < 1e-4f && std::fabs(world.c) < 1e-4f && world.a > 0 &&
@@ -991,8 +1008,8 @@ struct SdlRenderContext::Impl {
                                             px_per_unit;
                 if (upright) {
                     const SDL_FPoint at = ToPixels(world, {gx0, gy1});
-                    const SDL_Rect dst{static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y)),
-                                       g.rect.w, g.rect.h};
+                    const SDL_Rect dst{static_cast<int>(std::lround(at.x)),
+                                       static_cast<int>(std::lround(at.y)), g.rect.w, g.rect.h};
                     SDL_RenderCopy(renderer, atlas->Texture(), &g.rect, &dst);
                     continue;
                 }
@@ -1137,8 +1154,10 @@ void SdlRenderContext::DrawShape(const ShapeStyle& shape_in, const Affine& world
         std::fabs(world.b) < 1e-4f && std::fabs(world.c) < 1e-4f) {
         const Impl::Placement p = im.Place(world, rect_min, size);
         const int x = static_cast<int>(std::lround(p.min_x)), y = static_cast<int>(std::lround(p.min_y));
-        const SDL_Rect r{x, y, static_cast<int>(std::lround(p.max_x)) - x, static_cast<int>(std::lround(p.max_y)) - y};
-        const SDL_Color c = Impl::ToColor(Color{shape.fill.r, shape.fill.g, shape.fill.b, shape.fill.a * tint.a});
+        const SDL_Rect r{x, y, static_cast<int>(std::lround(p.max_x)) - x,
+                         static_cast<int>(std::lround(p.max_y)) - y};
+        const SDL_Color c =
+            Impl::ToColor(Color{shape.fill.r, shape.fill.g, shape.fill.b, shape.fill.a * tint.a});
         if (r.w <= 0 || r.h <= 0 || c.a == 0) return;
         im.FillRect(r, c);
         ++stats_.draws;
@@ -1170,11 +1189,13 @@ void SdlRenderContext::DrawShape(const ShapeStyle& shape_in, const Affine& world
                 "<svg xmlns='http://www.w3.org/2000/svg' width='%d' height='%d' viewBox='0 0 %.2f %.2f'>"
                 "<rect x='%.2f' y='%.2f' width='%.2f' height='%.2f' rx='%.2f' fill='%s' fill-opacity='%.3f' "
                 "%s/></svg>",
-                w, h, size.x, size.y, ow / 2, ow / 2, std::max(0.0f, size.x - ow), std::max(0.0f, size.y - ow),
-                std::max(0.0f, r - ow / 2), HexColor(shape.fill).c_str(), shape.fill.a,
-                ow > 0 ? ("stroke='" + HexColor(shape.outline) + "' stroke-width='" + std::to_string(ow) + "'")
-                             .c_str()
-                       : "");
+                w, h, size.x, size.y, ow / 2, ow / 2, std::max(0.0f, size.x - ow),
+                std::max(0.0f, size.y - ow), std::max(0.0f, r - ow / 2), HexColor(shape.fill).c_str(),
+                shape.fill.a,
+                ow > 0
+                    ? ("stroke='" + HexColor(shape.outline) + "' stroke-width='" + std::to_string(ow) + "'")
+                          .c_str()
+                    : "");
             return svg;
         },
         world, rect_min, size, tint, fill, fill_amount, &stats_.svg_rasterised);
@@ -1195,19 +1216,23 @@ void SdlRenderContext::DrawText(const std::string& text, const TextStyle& style,
         if (const int natural = im.AtlasWidth(text, style, px); natural >= 0) {
             if (natural > room && room > 0) px = std::max(4, px * room / natural);
         } else {
-        im.key.assign(text).append("|").append(std::to_string(px)).append("|").append(std::to_string(room));
-        auto fit = im.fitted_px.find(im.key);
-        if (fit == im.fitted_px.end()) {
-            const std::string k = im.key;
-            TextStyle st = style;
-            if (st.language.empty()) st.language = im.language;
-            int natural = 0;
-            for (const auto& line : im.Layout(text, st, px, 0)) natural = std::max(natural, line.width);
-            const int fitted = natural > room && room > 0 ? std::max(4, px * room / natural) : px;
-            if (im.fitted_px.size() > 4096) im.fitted_px.clear();
-            fit = im.fitted_px.emplace(k, fitted).first;
-        }
-        px = fit->second;
+            im.key.assign(text)
+                .append("|")
+                .append(std::to_string(px))
+                .append("|")
+                .append(std::to_string(room));
+            auto fit = im.fitted_px.find(im.key);
+            if (fit == im.fitted_px.end()) {
+                const std::string k = im.key;
+                TextStyle st = style;
+                if (st.language.empty()) st.language = im.language;
+                int natural = 0;
+                for (const auto& line : im.Layout(text, st, px, 0)) natural = std::max(natural, line.width);
+                const int fitted = natural > room && room > 0 ? std::max(4, px * room / natural) : px;
+                if (im.fitted_px.size() > 4096) im.fitted_px.clear();
+                fit = im.fitted_px.emplace(k, fitted).first;
+            }
+            px = fit->second;
         }
     }
     if (im.DrawFromAtlas(text, style, world, rect_min, size, alpha, px, outline_px, px_per_unit)) {
@@ -1258,9 +1283,10 @@ void SdlRenderContext::DrawText(const std::string& text, const TextStyle& style,
     if (std::fabs(world.b) < 1e-4f && std::fabs(world.c) < 1e-4f && world.a > 0 && world.d > 0) {
         // Upright: copied unscaled at the nearest pixel.
         const SDL_FPoint at = im.ToPixels(world, {x0, y0 + h});
-        im.Blit(*t, SDL_Rect{0, 0, t->w, t->h},
-                SDL_Rect{static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y)), t->w, t->h},
-                Color{1, 1, 1, alpha * style.color.a});
+        im.Blit(
+            *t, SDL_Rect{0, 0, t->w, t->h},
+            SDL_Rect{static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y)), t->w, t->h},
+            Color{1, 1, 1, alpha * style.color.a});
         return;
     }
     im.Quad(t->texture, world, x0, y0, x0 + w, y0 + h, 0, 0, 1, 1, Color{1, 1, 1, alpha * style.color.a});
@@ -1343,7 +1369,8 @@ void SdlRenderContext::SetOccluder(const Affine* world, Vec2 rect_min, Vec2 size
     }
     const Impl::Placement p = im.Place(*world, rect_min, size);
     const int x0 = static_cast<int>(std::ceil(p.min_x)), y0 = static_cast<int>(std::ceil(p.min_y));
-    im.occluder = SDL_Rect{x0, y0, static_cast<int>(std::floor(p.max_x)) - x0, static_cast<int>(std::floor(p.max_y)) - y0};
+    im.occluder = SDL_Rect{x0, y0, static_cast<int>(std::floor(p.max_x)) - x0,
+                           static_cast<int>(std::floor(p.max_y)) - y0};
 }
 
 }  // namespace wobble

@@ -199,7 +199,8 @@ bool InputScript::Feed(long frame, FrameLoop& loop, std::string* error) {
                 input.Backspace();
                 break;
             case Kind::Pause:
-                // The order a phone reports leaving: focus goes, then the app pauses; coming back reverses it.
+                // The order a phone reports leaving: focus goes, then the app pauses; coming back reverses
+                // it.
                 loop.SetFocused(false);
                 loop.SetPaused(true);
                 break;

@@ -6,9 +6,9 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/LocalizedText.h"
 #include "platform/ui/Mask.h"
 #include "platform/ui/ScrollView.h"
-#include "platform/ui/LocalizedText.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 

@@ -26,7 +26,8 @@ bool Image::OpaqueArea(RenderContext& ctx, const Affine& world, float alpha, Vec
         *size = n.size;
         return true;
     }
-    if (!use_shape || shape.fill.a < 0.999f || (shape.outline_width > 0 && shape.outline.a < 0.999f)) return false;
+    if (!use_shape || shape.fill.a < 0.999f || (shape.outline_width > 0 && shape.outline.a < 0.999f))
+        return false;
     // Inside a rounded rectangle: the rectangle inset by a little under a third of the corner radius.
     const float inset = shape.radius * 0.3f + 1;
     if (n.size.x <= 2 * inset || n.size.y <= 2 * inset) return false;

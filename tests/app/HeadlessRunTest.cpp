@@ -72,8 +72,8 @@ TEST(HeadlessRun, AScriptedPauseStopsProductionLikeThePhonesBackground) {
     std::ofstream(dir + "/seed.json") << R"({"UpgradeManager.data":"ball1=1;sec1=2"})";
     std::ofstream(dir + "/away.script") << "at 90 pause\n";
     test::ChildProcess game({kGame, "--headless", "--fast", "--frames", "301", "--scene", "readout",
-                             "--data-dir", dir, "--seed", dir + "/seed.json", "--script", dir + "/away.script",
-                             "--service-url", "http://127.0.0.1:9"});
+                             "--data-dir", dir, "--seed", dir + "/seed.json", "--script",
+                             dir + "/away.script", "--service-url", "http://127.0.0.1:9"});
     ASSERT_EQ(game.Wait(60), 0);
     std::string error;
     auto store = SqlitePreferencesStore::Open(dir, &error);
@@ -95,7 +95,8 @@ TEST(HeadlessRun, BadCommandLinesFailClearly) {
         {{"--clock-offset", "soon"}, 2},
         // A long frame of five seconds and a clock a day behind are fine.
         {{"--headless", "--fast", "--frames", "2", "--fixed-dt", "5", "--clock-offset", "-86400000",
-          "--scene", "title", "--data-dir", test::MakeTempDir("flags"), "--service-url", "http://127.0.0.1:9"},
+          "--scene", "title", "--data-dir", test::MakeTempDir("flags"), "--service-url",
+          "http://127.0.0.1:9"},
          0},
     };
     for (auto& c : cases) {
@@ -120,8 +121,8 @@ std::string ReadAll(const std::string& path) {
 TEST(HeadlessRun, AScriptThatNamesAMissingButtonStopsWithThePath) {
     const std::string dir = test::MakeTempDir("lost-script");
     std::ofstream(dir + "/lost.script") << "at 3 tap @title1/btn_start2\nat 5 tap @title1/btn_nowhere\n";
-    test::ChildProcess game({kGame, "--headless", "--fast", "--frames", "60", "--scene", "title", "--data-dir",
-                             dir + "/data", "--script", dir + "/lost.script", "--service-url",
+    test::ChildProcess game({kGame, "--headless", "--fast", "--frames", "60", "--scene", "title",
+                             "--data-dir", dir + "/data", "--script", dir + "/lost.script", "--service-url",
                              "http://127.0.0.1:9"});
     EXPECT_EQ(game.Wait(60), 3);
     const std::string log = ReadAll(dir + "/data/wobble.log");

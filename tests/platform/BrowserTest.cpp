@@ -76,7 +76,8 @@ TEST(DesktopBrowser, RecordsEveryCallAndAnswersOnALaterFrame) {
     loop.Step(1.0 / 60);
     EXPECT_EQ(answers, (std::vector<int>{1, 0, 0}));
     // The refused link never reached the system browser.
-    EXPECT_EQ(shown, (std::vector<std::string>{"https://wobble.example/support", "http://127.0.0.1:9/video"}));
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{"https://wobble.example/support", "http://127.0.0.1:9/video"}));
     const auto lines = ReadLines(dir + "/urls.jsonl");
     ASSERT_EQ(lines.size(), 3u);
     const bool expected[3][2] = {{true, true}, {false, false}, {true, false}};

@@ -134,9 +134,10 @@ TEST_F(InputScriptTest, BadLinesAreRefusedWithTheirNumber) {
     // The coordinate forms still read as before.
     InputScript script;
     std::string error;
-    EXPECT_TRUE(script.Parse("at 10 tap 470 634  # a note\nat 40 drag 150 1050 150 880 10\nat 60 key back\n"
-                             "at 70 text \"Roo\"\nat 75 key backspace\n",
-                             &error))
+    EXPECT_TRUE(
+        script.Parse("at 10 tap 470 634  # a note\nat 40 drag 150 1050 150 880 10\nat 60 key back\n"
+                     "at 70 text \"Roo\"\nat 75 key backspace\n",
+                     &error))
         << error;
     EXPECT_EQ(script.LastFrame(), 75);
 }

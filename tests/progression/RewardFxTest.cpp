@@ -195,7 +195,8 @@ RainSeen RainToTheEnd(PopParticle* rain, const std::function<void()>& frame) {
             const NodeHandle h = piece->Handle();
             shown.push_back(h);
             if (std::find(shown_before.begin(), shown_before.end(), h) == shown_before.end()) ++seen.pieces;
-            if (std::find(seen.nodes.begin(), seen.nodes.end(), h) == seen.nodes.end()) seen.nodes.push_back(h);
+            if (std::find(seen.nodes.begin(), seen.nodes.end(), h) == seen.nodes.end())
+                seen.nodes.push_back(h);
         }
         std::swap(shown, shown_before);
         EXPECT_LE(rain->count, PopParticle::kTotal);

@@ -140,13 +140,11 @@ TEST_F(GameHudTest, OneGoldNumberWithTheShortAndFractionTextsOnlyWhereTheyAddSom
         const char* short_text;
     };
     const Case cases[] = {
-        {0, "", ""},             // the first game: "0", not "0 / 0 / 0%"
-        {5.4, "40%", ""},        // a fraction of a coin shows while gold is small
-        {5, "", ""},             // no "0%"
-        {999.5, "50%", ""},
-        {1234.5, "", ""},        // "1,234": "1.23K" and "50%" would only repeat it
-        {999999, "", ""},
-        {1234567.5, "", "1.23M"},
+        {0, "", ""},                           // the first game: "0", not "0 / 0 / 0%"
+        {5.4, "40%", ""},                      // a fraction of a coin shows while gold is small
+        {5, "", ""},                           // no "0%"
+        {999.5, "50%", ""}, {1234.5, "", ""},  // "1,234": "1.23K" and "50%" would only repeat it
+        {999999, "", ""},   {1234567.5, "", "1.23M"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.gold);

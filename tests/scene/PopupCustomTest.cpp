@@ -69,12 +69,8 @@ TEST_F(PopupCustomTest, FirstOpenAndOkKeepTheStoredLook) {
         const char* name;
         int look[4];
     } cases[] = {
-        {"head only", {3, 0, 0, 0}},
-        {"eye only", {0, 5, 0, 0}},
-        {"body only", {0, 0, 7, 0}},
-        {"extra only", {0, 0, 0, 2}},
-        {"every part", {6, 1, 4, 7}},
-        {"the defaults", {0, 0, 0, 0}},
+        {"head only", {3, 0, 0, 0}},  {"eye only", {0, 5, 0, 0}},   {"body only", {0, 0, 7, 0}},
+        {"extra only", {0, 0, 0, 2}}, {"every part", {6, 1, 4, 7}}, {"the defaults", {0, 0, 0, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

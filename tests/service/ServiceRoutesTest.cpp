@@ -141,7 +141,8 @@ TEST_F(ServiceTlsTest, HttpsVerifiesTheServerAgainstTheGivenCa) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RunningService service(TlsServer(c.served.cert, c.served.key), {.now_ms = [] { return std::int64_t{1767225600123}; }});
+        RunningService service(TlsServer(c.served.cert, c.served.key),
+                               {.now_ms = [] { return std::int64_t{1767225600123}; }});
         CurlHttpClient client({.ca_bundle_path = c.ca_bundle_path});
         const HttpResponse got = Fetch(
             client, "https://127.0.0.1:" + std::to_string(service.Port()) + "/server/timestamp.php?dummy=7");

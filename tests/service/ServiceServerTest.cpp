@@ -44,7 +44,8 @@ public:
     }
     bool Open() const { return fd_ >= 0; }
     bool Send(const std::string& data) const {
-        return fd_ >= 0 && send(fd_, data.data(), data.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(data.size());
+        return fd_ >= 0 &&
+               send(fd_, data.data(), data.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(data.size());
     }
     // One whole response (head and Content-Length body), or "" when none came within the wait.
     std::string ReadResponse(milliseconds wait) {
@@ -145,7 +146,8 @@ TEST(ServiceServer, KeepAliveAnswersPromptlyAndEndsByCountAndIdleTime) {
         ASSERT_TRUE(kept.Send(request));
         answers.push_back(kept.ReadResponse(milliseconds(2000)));
         ASSERT_FALSE(answers.back().empty()) << "request " << i + 1;
-        if (i > 0) later_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        if (i > 0)
+            later_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
     // Without TCP_NODELAY most answers after the first wait for the client's delayed ACK: 40 ms.
     std::sort(later_ms.begin(), later_ms.end());

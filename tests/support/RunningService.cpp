@@ -9,7 +9,8 @@
 
 namespace wobble::test {
 
-RunningService::RunningService(std::unique_ptr<httplib::Server> server, const service::ServiceOptions& options)
+RunningService::RunningService(std::unique_ptr<httplib::Server> server,
+                               const service::ServiceOptions& options)
     : server_(std::move(server)) {
     service::MountRoutes(*server_, options);
     port_ = service::BindWithBacklog(*server_, "127.0.0.1", 0, service::ServerLimits{}.listen_backlog);

@@ -88,9 +88,16 @@ std::string Shoot(const Screen& s, const std::string& dir, bool reference) {
     const std::string tag = std::string(s.name) + (reference ? "-reference" : "-fast");
     const std::string data = dir + "/" + tag;
     const std::string shot = dir + "/" + tag + ".png";
-    std::vector<std::string> argv = {std::string(WOBBLE_BINARY_DIR) + "/app/wobble-roo", "--headless", "--fast",
-                                     "--frames", std::to_string(s.frame + 1), "--data-dir", data,
-                                     "--service-url", "http://127.0.0.1:9", "--screenshot",
+    std::vector<std::string> argv = {std::string(WOBBLE_BINARY_DIR) + "/app/wobble-roo",
+                                     "--headless",
+                                     "--fast",
+                                     "--frames",
+                                     std::to_string(s.frame + 1),
+                                     "--data-dir",
+                                     data,
+                                     "--service-url",
+                                     "http://127.0.0.1:9",
+                                     "--screenshot",
                                      std::to_string(s.frame) + ":" + shot};
     if (*s.scene) {
         std::ofstream(dir + "/seed.json")
@@ -136,7 +143,9 @@ TEST_P(SdlRenderContextScreens, LookTheSameDrawnTheFastWayAndTheReferenceWay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LandedScreens, SdlRenderContextScreens, testing::ValuesIn(kScreens),
-                         [](const testing::TestParamInfo<Screen>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<Screen>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace wobble
