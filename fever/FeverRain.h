@@ -3,7 +3,11 @@
 // its container's top edge, spinning, faster and faster, and pays gold once when tapped.
 //
 // A shower of items from code, with its own pay and a callback when the last item is gone:
-//   FeverRain::StartShower(*layer, {.items = 6, .interval_sec = 0.2, .pay = 500, .on_end = [] { ... }});
+//   FeverRain::Shower shower;
+//   shower.items = 6;
+//   shower.pay = 500;  // leave empty for the fever's own pay
+//   shower.on_end = [] { ... };
+//   FeverRain::StartShower(FxLayer(), std::move(shower));
 #include <functional>
 #include <optional>
 

@@ -14,6 +14,7 @@
 #include "platform/scene/Template.h"
 #include "platform/tween/NodeTimers.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
 #include "scene/Pet.h"
 #include "services/FirebaseAnalyticsManager.h"
 #include "services/SoundManager.h"
@@ -140,13 +141,15 @@ void PopupFever::OnEnableChild() {
     timer = 0;
     firstRain = {};
     tutoriDelaying = false;
-    tutoriTimeout = 0;
+    // The token only grows: a lesson delay left from an earlier round can never match again.
+    ++tutoriTimeout;
     enable = false;
     closing = false;
     currentLabel = "start";
     FeverRain::pause = false;
     isFree = pendingFree;
     pendingFree = false;
+    ShowItemsLeft();
 
     connections_.clear();
     const NodeHandle h = handle();
@@ -244,9 +247,16 @@ void PopupFever::SpawnTick() {
     });
 }
 
+void PopupFever::ShowItemsLeft() {
+    Node* n = node()->Find("img_left/tf_left");
+    if (auto* t = n ? n->GetComponent<Text>() : nullptr)
+        t->SetText(std::to_string(COUNT_TOTAL - std::min(count_remove, COUNT_TOTAL)));
+}
+
 void PopupFever::OnRemoveBonus() {
     if (closing || !IsActiveAndEnabled()) return;
     ++count_remove;
+    ShowItemsLeft();
     if (count_remove > COUNT_TOTAL - 1) RemovePop();
 }
 
@@ -273,7 +283,8 @@ void PopupFever::WatchLesson() {
         }
     }
     const int token = tutoriTimeout;
-    NodeTimers::After(handle(), kLessonTimeout_sec, [h = handle(), token] {
+    NodeTimers::Cancel(lesson_timer_);
+    lesson_timer_ = NodeTimers::After(handle(), kLessonTimeout_sec, [h = handle(), token] {
         auto* self = Resolve<PopupFever>(h);
         if (self && !self->closing && self->tutoriTimeout == token) self->NextTutori();
     });
@@ -296,6 +307,7 @@ void PopupFever::RemoveHand() {
 void PopupFever::OnDisableChild() {
     const bool ran_to_end = closing;
     connections_.clear();
+    NodeTimers::Cancel(lesson_timer_);
     RemoveHand();
     closing = true;
     enable = false;

@@ -91,6 +91,7 @@ protected:
 private:
     void SpawnTick();
     void OnRemoveBonus();
+    void ShowItemsLeft();
     void WatchLesson();
     void NextTutori();
     void RemoveHand();
@@ -108,6 +109,7 @@ private:
     std::string currentLabel = "start";
     bool tutoriDelaying = false;
     int tutoriTimeout = 0;
+    TimerId lesson_timer_ = 0;
     std::vector<ScopedConnection> connections_;
 };
 
