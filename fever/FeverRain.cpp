@@ -47,9 +47,12 @@ void PlayBurst(Vec2 world) {
     for (std::size_t i = 0; i < burst->ChildCount(); ++i)
         if (auto* image = burst->Child(i)->GetComponent<Image>()) {
             image->color.a = 1;
-            Tweens::ColorTo(image, Color{image->color.r, image->color.g, image->color.b, 0}, 0.35f, Ease::InQuad);
+            Tweens::ColorTo(image, Color{image->color.r, image->color.g, image->color.b, 0}, 0.35f,
+                            Ease::InQuad);
         }
-    Tweens::ScaleTo(burst, Vec2{1.25f, 1.25f}, 0.35f, Ease::OutQuad).OnComplete([h] { FxPool::Return(h.Get()); });
+    Tweens::ScaleTo(burst, Vec2{1.25f, 1.25f}, 0.35f, Ease::OutQuad).OnComplete([h] {
+        FxPool::Return(h.Get());
+    });
 }
 
 // The shower: spawns its items on a clock and reports when the last one is gone.
@@ -218,6 +221,7 @@ void FeverRain::Collect() {
     links::AchievementAdd(AchievementMetric::GoldEarned, amount);
     FxFlyCan::Play(amount, local, HapticManager::Level::Small);
     SoundManager::GetInstance().PlaySFX("sound_chick", 2.0f, false, true);
+    OnPaid.Invoke(amount);
 }
 
 void RegisterFeverComponents() {

@@ -61,6 +61,8 @@ public:
     Event<> OnRemoved;
     // Raised when the item is touched, before it pays.
     Event<> OnDown;
+    // Raised with the gold a tapped item paid.
+    Event<double> OnPaid;
     // Gold this item pays when tapped; without one, PayNow at the moment of the tap.
     std::optional<double> pay;
 

@@ -10,6 +10,7 @@
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/Services.h"
+#include "platform/TextNumbers.h"
 #include "platform/anim/ClipPlayer.h"
 #include "platform/scene/Template.h"
 #include "platform/tween/NodeTimers.h"
@@ -138,6 +139,8 @@ void PopupFever::OnEnableChild() {
     pop = this;
     isFeverNow = true;
     count = count_remove = 0;
+    caught_ = 0;
+    caught_gold_ = 0;
     timer = 0;
     firstRain = {};
     tutoriDelaying = false;
@@ -245,6 +248,12 @@ void PopupFever::SpawnTick() {
     item->OnRemoved.Add([h] {
         if (auto* self = Resolve<PopupFever>(h)) self->OnRemoveBonus();
     });
+    item->OnPaid.Add([h](double amount) {
+        if (auto* self = Resolve<PopupFever>(h)) {
+            ++self->caught_;
+            self->caught_gold_ += amount;
+        }
+    });
 }
 
 void PopupFever::ShowItemsLeft() {
@@ -254,7 +263,7 @@ void PopupFever::ShowItemsLeft() {
 }
 
 void PopupFever::OnRemoveBonus() {
-    if (closing || !IsActiveAndEnabled()) return;
+    if (closing || !IsActiveAndEnabled() || node()->IsDestroyed()) return;
     ++count_remove;
     ShowItemsLeft();
     if (count_remove > COUNT_TOTAL - 1) RemovePop();
@@ -318,11 +327,16 @@ void PopupFever::OnDisableChild() {
     }
     FeverRain::pause = false;
     isFeverNow = false;
+    if (pop == this) pop = nullptr;
+    if (node()->IsDestroyed()) return;  // freed with everything else: no music, no notices
+    if (currentLabel == "game")
+        Log::Info("fever", std::string(ran_to_end ? "round over" : "round cut short") + ": " +
+                               std::to_string(caught_) + " of " + std::to_string(count) +
+                               " items caught for " + DoubleToRoundTrip(caught_gold_) + " gold");
     SoundManager& sound = SoundManager::GetInstance();
     sound.StopBGM();
     sound.PlayBGM(kTitleMusic, kTitleMusicVolume, true);
     OnComplete.Invoke();
-    if (pop == this) pop = nullptr;
     if (ran_to_end && ask_rating)
         Services::Loop().Delay(kRateDelay_sec, [] {
             if (ask_rating) ask_rating();

@@ -79,6 +79,9 @@ public:
     unsigned RemovedCount() const { return count_remove; }
     bool IsFree() const { return isFree; }
     bool IsRaining() const { return enable; }
+    // Items tapped this round and the gold they paid.
+    unsigned CaughtCount() const { return caught_; }
+    double CaughtGold() const { return caught_gold_; }
 
     void Update(float dt_sec) override;
     bool WantsUpdate() const override { return true; }
@@ -110,6 +113,8 @@ private:
     bool tutoriDelaying = false;
     int tutoriTimeout = 0;
     TimerId lesson_timer_ = 0;
+    unsigned caught_ = 0;
+    double caught_gold_ = 0;
     std::vector<ScopedConnection> connections_;
 };
 

@@ -40,7 +40,8 @@ void DesktopShareSheet::ShareUrl(const std::string& url, std::function<void(bool
     }
     const bool copied = copy_ && copy_(url);
     // Written as JSON text, so a link with odd characters cannot forge a log line.
-    const std::string quoted = nlohmann::json(url).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    const std::string quoted =
+        nlohmann::json(url).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     Log::Info("share", "sheet for " + quoted + (copied ? " (copied)" : "") + ": " + answer);
     if (!file_) file_ = std::fopen(path_.c_str(), "a");
     if (file_) {

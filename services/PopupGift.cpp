@@ -84,8 +84,8 @@ void PopupGift::Complete() {
 void PopupGift::OnDisableChild() {
     connections_.clear();
     if (pop == this) pop = nullptr;
-    // The very first fever needs no share.
-    if (!(GameData::TimeFever() > 0)) PopupFever::Create();
+    // The very first fever needs no share (unless the popup is hidden because everything is freed).
+    if (!node()->IsDestroyed() && !(GameData::TimeFever() > 0)) PopupFever::Create();
 }
 
 }  // namespace wobble

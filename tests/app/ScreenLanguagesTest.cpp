@@ -13,7 +13,9 @@
 
 #include "app/Boot.h"
 #include "economy/EconomyLinks.h"
+#include "economy/GameData.h"
 #include "economy/UpgradeDefine.h"
+#include "fever/PopupFever.h"
 #include "platform/PreferencesSeed.h"
 #include "platform/render/RenderContext.h"
 #include "platform/scene/World.h"
@@ -27,6 +29,7 @@
 #include "scene/SceneGame.h"
 #include "services/CSVParser.h"
 #include "services/LocalizingManager.h"
+#include "services/PopupGift.h"
 #include "services/PopupLocal.h"
 #include "shell/SceneSplash.h"
 #include "tests/support/HeadlessWindow.h"
@@ -147,6 +150,24 @@ const std::vector<ScreenCase>& Screens() {
         {"help1", kPlayingSave, "SceneGame", "PopupHelpUpgrade", [](const ScreenKit&) { ShowHelp(1); }},
         {"help2", kPlayingSave, "SceneGame", "PopupHelpUpgrade", [](const ScreenKit&) { ShowHelp(2); }},
         {"help3", kPlayingSave, "SceneGame", "PopupHelpUpgrade", [](const ScreenKit&) { ShowHelp(3); }},
+        {"gift", kPlayingSave, "SceneGame", "PopupGift", [](const ScreenKit&) { PopupGift::Create(); }},
+        {"gift_waiting", kPlayingSave, "SceneGame", "PopupGift",
+         [](const ScreenKit&) {
+             GameData::SetTimeFever(GameData::GetTime());
+             PopupGift::Create();
+         }},
+        {"game_fever_waiting", kPlayingSave, "SceneGame", nullptr,
+         [](const ScreenKit&) { GameData::SetTimeFever(GameData::GetTime()); }},
+        {"fever_start", kPlayingSave, "SceneGame", "PopupFever",
+         [](const ScreenKit&) { PopupFever::CreateFree(); }},
+        {"fever_round", kPlayingSave, "SceneGame", "PopupFever",
+         [](const ScreenKit& kit) {
+             PopupFever* fever = PopupFever::CreateFree();
+             ASSERT_NE(fever, nullptr);
+             kit.frames(30);
+             fever->OnClick();
+             kit.frames(50);
+         }},
     };
     return screens;
 }

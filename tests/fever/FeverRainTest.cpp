@@ -154,8 +154,8 @@ TEST(ViewFeverTimer, CountdownText) {
     const struct {
         double ms;
         const char* text;
-    } cases[] = {{0, ""},          {-5000, ""},       {1, "00:01"},          {59000, "01:00"},
-                 {179000, "03:00"}, {178500, "02:59"}, {3599000, "1H"},     {4 * 3600e3, "4H"}};
+    } cases[] = {{0, ""},           {-5000, ""},       {1, "00:01"},    {59000, "01:00"},
+                 {179000, "03:00"}, {178500, "02:59"}, {3599000, "1H"}, {4 * 3600e3, "4H"}};
     for (const auto& c : cases) EXPECT_EQ(ViewFeverTimer::TimeText(c.ms), c.text) << c.ms;
 }
 

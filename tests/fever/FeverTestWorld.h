@@ -10,6 +10,7 @@
 #include "platform/Random.h"
 #include "progression/ProgressionComponents.h"
 #include "services/PopupGift.h"
+#include "tests/support/FakeAudioDevice.h"
 #include "tests/support/FakeShareSheet.h"
 #include "tests/support/ScreenFixture.h"
 #include "tutorial/TutorialMarks.h"
@@ -22,7 +23,12 @@ protected:
 
     void SetUp() override {
         share_sheet = &share;
+        audio_device = &audio;
+        audio.exists = [this](const std::string& path) {
+            return music_present || path.find("sound_bgm_fever") == std::string::npos;
+        };
         ScreenFixture::SetUp();
+        ResetSoundState();
         RegisterProgressionComponents();
         RegisterFeverComponents();
         PopupFever::Register();
@@ -32,9 +38,12 @@ protected:
         Random::Seed(12);
     }
     void TearDown() override {
-        ScreenFixture::TearDown();
+        // The tests' handlers go first: an open round hidden by the teardown must not reach them.
         PopupFever::ResetStatics();
         PopupFever::ask_rating = nullptr;
+        ScreenFixture::TearDown();
+        PopupFever::ResetStatics();
+        ResetSoundState();
     }
     int Count(const std::string& event) const {
         return static_cast<int>(std::count(analytics.events.begin(), analytics.events.end(), event));
@@ -57,6 +66,8 @@ protected:
     }
 
     FakeShareSheet share{loop};
+    FakeAudioDevice audio;
+    bool music_present = true;  // whether the fever music's file is there
 };
 
 }  // namespace wobble::test

@@ -5,6 +5,7 @@
 #include "economy/GoldManager.h"
 #include "platform/DeviceClock.h"
 #include "platform/scene/Input.h"
+#include "services/SoundManager.h"
 #include "tests/fever/FeverTestWorld.h"
 
 namespace wobble {
@@ -50,7 +51,8 @@ TEST_F(PopupFeverTest, TheCountStartsAgainOnAnotherLocalDay) {
         GameData::SetTimeFever(c.last_fever);
         clock.SetUtcMs(static_cast<std::int64_t>(c.now));
         EXPECT_EQ(PopupFever::GetTodayCount(), c.expected) << c.why;
-        EXPECT_EQ(GameData::FeverDate(), CivilFromUtcMs(static_cast<std::int64_t>(c.now), 9 * 60).day) << c.why;
+        EXPECT_EQ(GameData::FeverDate(), CivilFromUtcMs(static_cast<std::int64_t>(c.now), 9 * 60).day)
+            << c.why;
     }
 }
 
@@ -178,6 +180,36 @@ TEST_F(PopupFeverTest, TheLessonHoldsTheFirstItemUntilTappedOrTwoSecondsPass) {
         EXPECT_GE(fever->SpawnedCount(), 2u);
         fever->Close();
         Frames(1);
+    }
+}
+
+TEST_F(PopupFeverTest, TheRoundHasItsOwnMusicAndGivesTheTitleMusicBack) {
+    LessonDone();
+    for (bool present : {true, false}) {
+        SCOPED_TRACE(present ? "with the fever music" : "without it");
+        music_present = present;
+        test::ResetSoundState();
+        audio.players.clear();  // the manager's players went with it
+        SoundManager& sound = SoundManager::GetInstance();
+        sound.PlayBGM("sound_bgm_title", 0.3f);
+        GameData::SetTimeFever(0);
+        PopupFever* fever = PopupFever::Create();
+        ASSERT_NE(fever, nullptr);
+        StartRound(*fever);
+        test::FakePlayer* music = audio.PlayerFor("sound_bgm_fever");
+        EXPECT_EQ(sound.CurrentBgm(), present ? music : nullptr);  // a missing clip leaves the round silent
+        if (music) {
+            EXPECT_TRUE(music->main_playing && music->loop);
+        }
+        EXPECT_FALSE(audio.PlayerFor("sound_bgm_title")->main_playing);
+        fever->Close();
+        if (music) {
+            EXPECT_FALSE(music->main_playing);
+        }
+        ASSERT_NE(sound.CurrentBgm(), nullptr);
+        EXPECT_EQ(sound.CurrentBgm(), audio.PlayerFor("sound_bgm_title"));
+        EXPECT_TRUE(audio.PlayerFor("sound_bgm_title")->main_playing);
+        Frames(8);
     }
 }
 

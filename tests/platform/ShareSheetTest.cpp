@@ -29,15 +29,17 @@ TEST(DesktopShareSheet, AnswersFromTheScenarioOnALaterFrameAndRecordsEachCall) {
     std::string why;
     ASSERT_TRUE(SimScenario::Parse(R"({"share": ["cancelled", "maybe", "shared"]})", &sim, &why)) << why;
     std::vector<std::string> copied;
-    DesktopShareSheet sheet(dir + "/share.jsonl", loop, clock, sim, [&](const std::string& text) {
-        copied.push_back(text);
-        return true;
-    }, DesktopShareSheet::kCancelled);
+    DesktopShareSheet sheet(
+        dir + "/share.jsonl", loop, clock, sim,
+        [&](const std::string& text) {
+            copied.push_back(text);
+            return true;
+        },
+        DesktopShareSheet::kCancelled);
     std::vector<int> answers;
     Log::SetQuiet(true);
-    for (int i = 0; i < 4; ++i) sheet.ShareUrl("https://wobbleroo.example/", [&](bool shared) {
-        answers.push_back(shared);
-    });
+    for (int i = 0; i < 4; ++i)
+        sheet.ShareUrl("https://wobbleroo.example/", [&](bool shared) { answers.push_back(shared); });
     Log::SetQuiet(false);
     EXPECT_TRUE(answers.empty()) << "answered inside the call";
     loop.Step(1.0 / 60);
