@@ -9,6 +9,9 @@
 #include "economy/GoldTimer.h"
 #include "economy/SaveNotice.h"
 #include "economy/TimeSync.h"
+#include "monetisation/AD2xButton.h"
+#include "monetisation/AD2xManager.h"
+#include "monetisation/AdMobManager.h"
 #include "platform/Assets.h"
 #include "platform/scene/Template.h"
 #include "platform/scene/World.h"
@@ -65,6 +68,9 @@ void Boot::Start() {
     PopupUpgrade::on_shop_hud = [](bool open) {
         if (SceneGame* game = SceneGame::GetInstance()) game->SetShopHud(open);
     };
+    RegisterAD2xWidgets();
+    AdMobManager::InstallLinks();
+    AD2xManager::InstallLinks();
     RegisterGalleryScene();
     RegisterTemplateScenes();
 }

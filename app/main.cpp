@@ -22,6 +22,7 @@
 #include "platform/SdlAudioDevice.h"
 #include "platform/SdlVibration.h"
 #include "platform/Services.h"
+#include "platform/SimAdNetwork.h"
 #include "platform/SqlitePreferencesStore.h"
 #include "platform/scene/Input.h"
 #include "platform/scene/InputScript.h"
@@ -114,7 +115,14 @@ int main(int argc, char** argv) {
     // Headless runs open nothing; every link is still checked and recorded.
     DesktopBrowser browser((std::filesystem::path(data_dir) / "urls.jsonl").string(), loop, clock,
                            options.headless ? DesktopBrowser::Opener() : OpenUrlWithSdl);
+    // A window gets the desktop ad network (friendly unless a scenario says otherwise); a headless run
+    // only with a scenario, else it stays offline.
+    std::unique_ptr<SimAdNetwork> ads;
+    if (!options.headless || sim.Loaded())
+        ads = std::make_unique<SimAdNetwork>((std::filesystem::path(data_dir) / "ads.jsonl").string(), loop, clock,
+                                             sim, options.headless);
     ServiceSet set;
+    set.ads = ads.get();
     set.prefs = store.get();
     set.browser = &browser;
     set.sim = &sim;

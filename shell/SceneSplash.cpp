@@ -1,6 +1,8 @@
 #include "shell/SceneSplash.h"
 
 #include "economy/TimeSync.h"
+#include "monetisation/AdMobGDPRManager.h"
+#include "monetisation/AdMobManager.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/Services.h"
@@ -50,9 +52,14 @@ void SceneSplash::Update(float) {
             RateManager::Init();
             IAPManager::Init();
             step_wait_sec_ = 0;
-            AdMobManager::InitConsent([h = handle()] {
-                if (Node* n = h.Get())
-                    if (auto* self = n->GetComponent<SceneSplash>()) self->chain_done_ = true;
+            // Consent, then the tracking prompt, then the ad service, each started from the one before.
+            AdMobGDPRManager::GetInstance().Init([h = handle()] {
+                AdMobATTManager::GetInstance().Init([h] {
+                    AdMobManager::GetInstance().Init([h] {
+                        if (Node* n = h.Get())
+                            if (auto* self = n->GetComponent<SceneSplash>()) self->chain_done_ = true;
+                    });
+                });
             });
             step_ = Step::Services;
             return;
@@ -69,7 +76,7 @@ void SceneSplash::Update(float) {
         case Step::Progress:
             if (progress_.Running()) {
                 progress_.Step(dt);
-                progress_.ad_ready = AdMobManager::IsOpeningAdLoaded();
+                progress_.ad_ready = AdMobManager::GetInstance().IsOpeningAdReady();
                 ShowProgress();
                 return;
             }
@@ -105,7 +112,7 @@ void SceneSplash::BeginProgress() {
         }
     }
     progress_ = SplashProgress{};
-    progress_.ad_ready = AdMobManager::IsOpeningAdLoaded();
+    progress_.ad_ready = AdMobManager::GetInstance().IsOpeningAdReady();
     ShowProgress();
 }
 
