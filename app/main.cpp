@@ -30,6 +30,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/EngineComponents.h"
 #include "platform/ui/InputField.h"
+#include "monetisation/AdMobManager.h"
 #include "services/ButtonFeedback.h"
 #include "services/LocalizingManager.h"
 #include "services/SoundManager.h"
@@ -187,6 +188,8 @@ int main(int argc, char** argv) {
     }
     World::Get().LoadScene(first_scene);
     World::Get().EndFrame();
+    // The splash starts the ads itself; a run that starts elsewhere gets them as well.
+    if (first_scene != "SceneSplash" && first_scene != "splash") AdMobManager::StartUp(nullptr);
 
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();

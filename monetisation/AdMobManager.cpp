@@ -6,6 +6,7 @@
 #include "economy/GameData.h"
 #include "monetisation/ADTimer.h"
 #include "monetisation/AdEntitlement.h"
+#include "monetisation/AdMobGDPRManager.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
 #include "platform/scene/World.h"
@@ -502,6 +503,14 @@ void AdMobManager::OnApplicationFocus(bool focused) {
 }
 
 // ---- hooks of other screens
+
+void AdMobManager::StartUp(std::function<void()> done) {
+    AdMobGDPRManager::GetInstance().Init([done = std::move(done)]() mutable {
+        AdMobATTManager::GetInstance().Init([done = std::move(done)]() mutable {
+            AdMobManager::GetInstance().Init(std::move(done));
+        });
+    });
+}
 
 void AdMobManager::InstallLinks() {
     PopupLv20::show_interstitial = [](std::function<void()> done) { ShowPlacementInterstitial(std::move(done)); };

@@ -80,6 +80,9 @@ public:
     // minute after the last one, enabled and loaded; the pacing restarts when it closed. after runs once
     // the ad is gone, or at once when none is shown.
     static void ShowPlacementInterstitial(std::function<void()> after = nullptr);
+    // The ads' start-up: consent, then the tracking prompt, then the ad service, each started from the
+    // one before; done runs after the last.
+    static void StartUp(std::function<void()> done);
     // Fills the hooks other screens call (the level-20 popup, the full reset's ad removal).
     static void InstallLinks();
 

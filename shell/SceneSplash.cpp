@@ -1,7 +1,6 @@
 #include "shell/SceneSplash.h"
 
 #include "economy/TimeSync.h"
-#include "monetisation/AdMobGDPRManager.h"
 #include "monetisation/AdMobManager.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
@@ -52,14 +51,9 @@ void SceneSplash::Update(float) {
             RateManager::Init();
             IAPManager::Init();
             step_wait_sec_ = 0;
-            // Consent, then the tracking prompt, then the ad service, each started from the one before.
-            AdMobGDPRManager::GetInstance().Init([h = handle()] {
-                AdMobATTManager::GetInstance().Init([h] {
-                    AdMobManager::GetInstance().Init([h] {
-                        if (Node* n = h.Get())
-                            if (auto* self = n->GetComponent<SceneSplash>()) self->chain_done_ = true;
-                    });
-                });
+            AdMobManager::StartUp([h = handle()] {
+                if (Node* n = h.Get())
+                    if (auto* self = n->GetComponent<SceneSplash>()) self->chain_done_ = true;
             });
             step_ = Step::Services;
             return;
