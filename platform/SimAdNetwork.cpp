@@ -269,8 +269,12 @@ void SimAdNetwork::RequestConsentInfoUpdate(bool under_age_of_consent,
             return;
         }
         // A choice made in this run stays made.
-        if (consent_status_ != ConsentStatus::Obtained)
+        if (consent_status_ != ConsentStatus::Obtained) {
             consent_status_ = StatusFrom(sim_.Next("ads.consent.status", "not_required"));
+            // Obtained in an earlier run: the form's answer is the choice made then.
+            if (consent_status_ == ConsentStatus::Obtained)
+                consent_given_ = sim_.Peek("ads.consent.form", "agree") == "agree";
+        }
         Record("consent_status", 0, {{"status", StatusName(consent_status_)}});
         if (done) done("");
     });

@@ -12,7 +12,8 @@
 //   ads.<format>.show                "ok" | "fail_show" | "skip" | "late_reward:SEC"
 //   ads.consent.update               "ok" | "error" | "hang"                  the consent-information update
 //   ads.consent.status               "not_required" | "required" | "obtained" | "unknown"
-//   ads.consent.form                 "agree" | "refuse" | "close" | "error"   the player's answer
+//   ads.consent.form                 "agree" | "refuse" | "close" | "error"   the player's answer (with
+//                                                                            "obtained": the earlier one)
 //
 // An answer the scenario gives plays the player too: a card it answers closes itself when its countdown
 // is over (or early for "skip"), and the consent card answers after a moment. What the scenario does not

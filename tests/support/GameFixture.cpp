@@ -10,6 +10,10 @@
 #include "economy/TimeSync.h"
 #include "economy/UpgradeManager.h"
 #include "platform/Log.h"
+#include "monetisation/AD2xManager.h"
+#include "monetisation/ADTimer.h"
+#include "monetisation/AdEntitlement.h"
+#include "monetisation/AdRewardManager.h"
 #include "scene/CustomDataManager.h"
 #include "services/FirebaseAnalyticsManager.h"
 #include "services/SoundManager.h"
@@ -31,6 +35,11 @@ void ResetGameState() {
     CustomDataManager::restore_ad_removal = nullptr;
     GameData::IsDoubleEscape = false;
     GameData::IsUserEscape = false;
+    ADTimer::Reset();
+    AD2xManager::Reset();
+    AdRewardManager::DestroyInstance();
+    AdRewardManager::OnChange.Clear();
+    AdEntitlement::GetInstance().OnChanged.Clear();
     Links() = EconomyLinks{};
 }
 
@@ -55,6 +64,8 @@ void GameFixture::Install() {
     set.analytics = &analytics;
     set.audio = audio_device;
     set.vibration = vibration_device;
+    set.ads = ad_network;
+    set.sim = scenario;
     set.settings = settings;
     Services::Install(set);
 }
