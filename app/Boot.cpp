@@ -12,6 +12,7 @@
 #include "monetisation/AD2xButton.h"
 #include "monetisation/AD2xManager.h"
 #include "monetisation/AdMobManager.h"
+#include "monetisation/TestAdMob.h"
 #include "platform/Assets.h"
 #include "platform/scene/Template.h"
 #include "platform/scene/World.h"
@@ -69,6 +70,7 @@ void Boot::Start() {
         if (SceneGame* game = SceneGame::GetInstance()) game->SetShopHud(open);
     };
     RegisterAD2xWidgets();
+    TestAdMob::Register();
     AdMobManager::InstallLinks();
     AD2xManager::InstallLinks();
     RegisterGalleryScene();
