@@ -10,6 +10,7 @@
 #include "economy/SaveNotice.h"
 #include "economy/TimeSync.h"
 #include "monetisation/AD2xButton.h"
+#include "monetisation/AdBannerInset.h"
 #include "monetisation/AD2xManager.h"
 #include "monetisation/AdMobManager.h"
 #include "monetisation/TestAdMob.h"
@@ -71,6 +72,7 @@ void Boot::Start() {
     };
     RegisterAD2xWidgets();
     TestAdMob::Register();
+    AdBannerInset::Register();
     AdMobManager::InstallLinks();
     AD2xManager::InstallLinks();
     RegisterGalleryScene();

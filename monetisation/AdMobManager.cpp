@@ -310,7 +310,8 @@ void AdMobManager::ShowPlacementInterstitial(std::function<void()> after) {
 // ---- rewarded
 
 void AdMobManager::LoadRewardedAd() {
-    if (!_isInit || _isRewardLoading) return;
+    // Never replaces the ad the player is watching.
+    if (!_isInit || _isRewardLoading || _isShowingRewarded) return;
     _isRewardLoading = true;
     DestroyAd(_rewardedAd);
     const std::uint64_t gen = ++_rewardedGen;
@@ -464,7 +465,8 @@ void AdMobManager::OnOpeningLoaded(AdId ad, const std::string& error) {
         Net().Subscribe(ad, std::move(events));
         if (!IsInterstitialReady()) LoadInterstitialAd();
     }
-    LoadRewardedAd();
+    // A ready rewarded ad is kept: reloading it after every opening ad would only waste it.
+    if (!IsRewardedReady()) LoadRewardedAd();
 }
 
 bool AdMobManager::ShowOpeningAd() {

@@ -49,6 +49,9 @@ public:
     // content, and its events say whether that happened.
     virtual AdId CreateBanner(const std::string& unit_id) = 0;
     virtual void LoadBanner(AdId banner) = 0;
+    // Height of the banner on screen in canvas units, 0 while none shows: the screen keeps that much
+    // room at its bottom.
+    virtual float BannerHeight() const = 0;
     // Whether a loaded full-screen ad can be shown now (each shows once).
     virtual bool CanShow(AdId ad) const = 0;
     // Shows a loaded full-screen ad; a rewarded ad calls reward_earned when the player has earned it.
@@ -85,6 +88,7 @@ public:
               std::function<void(AdId, const std::string&)> done) override;
     AdId CreateBanner(const std::string&) override { return ++last_id_; }
     void LoadBanner(AdId) override {}
+    float BannerHeight() const override { return 0; }
     bool CanShow(AdId) const override { return false; }
     // Nothing ever loads, so there is nothing to show.
     void Show(AdId, std::function<void()>) override {}

@@ -157,6 +157,10 @@ void SimAdNetwork::LoadBanner(AdId banner) {
     });
 }
 
+float SimAdNetwork::BannerHeight() const {
+    return banner_shown_ ? overlay_.BannerHeight() : 0;
+}
+
 bool SimAdNetwork::CanShow(AdId ad) const {
     auto it = ads_.find(ad);
     return it != ads_.end() && it->second.format != AdFormat::Banner && it->second.loaded && !it->second.used &&

@@ -51,6 +51,7 @@ public:
               std::function<void(AdId, const std::string&)> done) override;
     AdId CreateBanner(const std::string& unit_id) override;
     void LoadBanner(AdId banner) override;
+    float BannerHeight() const override;
     bool CanShow(AdId ad) const override;
     void Show(AdId ad, std::function<void()> reward_earned) override;
     void Subscribe(AdId ad, AdEvents events) override;

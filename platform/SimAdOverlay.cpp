@@ -153,6 +153,12 @@ void SimAdOverlay::ShowBanner(std::function<void()> on_click) {
     banner->SetSiblingIndex(0);  // under a card or the consent form
 }
 
+float SimAdOverlay::BannerHeight() const {
+    Node* root = root_.Get();
+    Node* banner = root ? root->Find("banner") : nullptr;
+    return banner && banner->ActiveSelf() ? banner->size.y : 0;
+}
+
 void SimAdOverlay::HideBanner() {
     if (OverlayView* view = ViewOf(root_.Get())) view->banner_clicks.clear();
     Hide("banner");

@@ -35,6 +35,8 @@ public:
     void ShowBanner(std::function<void()> on_click);
     void HideBanner();
     bool BannerShown() const { return Shown("banner"); }
+    // The strip's height while it shows, else 0.
+    float BannerHeight() const;
 
     // The consent card; on_answer gets "agree", "refuse" or "close".
     void ShowConsent(std::function<void(const std::string& answer)> on_answer);
