@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+
 #include "platform/DeviceClock.h"
 #include "tests/support/GameFixture.h"
 
@@ -87,6 +90,40 @@ TEST_F(AdRewardManagerTest, StoredCountsAreReadSafely) {
     }
     EXPECT_FALSE(M().ReceiveReward("diamonds"));
     EXPECT_EQ(AdRewardManager::GetMax("diamonds"), 0);
+}
+
+// The device clock as a player's phone has it: the process's zone (TZ) and a clock moved by
+// --clock-offset.
+TEST_F(AdRewardManagerTest, TheDayFollowsTheDevicesZoneAndMovedClock) {
+    const char* was = std::getenv("TZ");
+    const std::string saved = was ? was : "";
+    auto zone = [](const char* tz) {
+        setenv("TZ", tz, 1);
+        tzset();
+    };
+    SystemClock now;
+    SystemClock moved(Utc(2026, 3, 5, 20) - now.UtcNowMs());  // 20:00 UTC on 5 March
+    ServiceSet set;
+    set.prefs = &memory_prefs;
+    set.loop = &loop;
+    set.clock = &moved;
+    Services::Install(set);
+    zone("EST5");
+    EXPECT_EQ(AdRewardManager::CurrentDateKey(), 20260305);
+    UseUp("gold");
+    zone("JST-9");  // a flight to Tokyo: already the 6th there
+    EXPECT_EQ(AdRewardManager::CurrentDateKey(), 20260306);
+    EXPECT_EQ(M().GetRemaining("gold"), 3);
+    UseUp("gold");
+    zone("EST5");  // and back: the 5th again, nothing refills
+    EXPECT_EQ(M().GetRemaining("gold"), 0);
+    if (was)
+        zone(saved.c_str());
+    else {
+        unsetenv("TZ");
+        tzset();
+    }
+    Install();
 }
 
 TEST_F(AdRewardManagerTest, TheTimeLeftRunsToLocalMidnight) {
