@@ -77,6 +77,33 @@ double AdMobManager::RetryDelaySec(int retry_count) {
     return std::min(std::pow(2.0, retry_count), kRetryCapSec);
 }
 
+void AdMobManager::RequestLoad(AdFormat format, const std::string& unit, std::uint64_t AdMobManager::*generation,
+                               void (AdMobManager::*on_loaded)(AdId, const std::string&)) {
+    const std::uint64_t gen = ++(this->*generation);
+    const NodeHandle h = handle();
+    Net().Load(format, unit, [h, gen, generation, on_loaded](AdId ad, const std::string& error) {
+        auto* self = Resolve<AdMobManager>(h);
+        // An answer to a load that was replaced (or whose manager is gone) is thrown away.
+        if (!self || gen != self->*generation) {
+            if (ad) Net().Destroy(ad);
+            return;
+        }
+        (self->*on_loaded)(ad, error);
+    });
+}
+
+void AdMobManager::RetryLater(AdFormat format, const std::string& error, int& failures,
+                              std::function<void(AdMobManager&)> load) {
+    const std::string what = AdFormatName(format);
+    if (++failures >= MAX_RETRY_COUNT) {
+        Log::Warn("ads", what + ": " + std::to_string(failures) + " failed loads in a row; giving up");
+        return;
+    }
+    const double wait = RetryDelaySec(failures);
+    Log::Info("ads", what + " load failed (" + error + "); again in " + std::to_string(int(wait)) + " s");
+    After(wait, std::move(load));
+}
+
 // ---- lifecycle
 
 void AdMobManager::OnEnable() {
@@ -227,16 +254,8 @@ void AdMobManager::LoadInterstitialAd() {
     if (ShouldSkipForcedAdDisplay() || !_isInit || _isAdLoading) return;
     _isAdLoading = true;
     DestroyAd(_interstitialAd);
-    const std::uint64_t gen = ++_interstitialGen;
-    const NodeHandle h = handle();
-    Net().Load(AdFormat::Interstitial, id_interstitial, [h, gen](AdId ad, const std::string& error) {
-        auto* self = Resolve<AdMobManager>(h);
-        if (!self || gen != self->_interstitialGen) {
-            if (ad) Net().Destroy(ad);
-            return;
-        }
-        self->OnInterstitialLoaded(ad, error);
-    });
+    RequestLoad(AdFormat::Interstitial, id_interstitial, &AdMobManager::_interstitialGen,
+                &AdMobManager::OnInterstitialLoaded);
 }
 
 void AdMobManager::OnInterstitialLoaded(AdId ad, const std::string& error) {
@@ -246,14 +265,7 @@ void AdMobManager::OnInterstitialLoaded(AdId ad, const std::string& error) {
         return;
     }
     if (!ad) {
-        ++_retryCount;
-        if (_retryCount >= MAX_RETRY_COUNT) {
-            Log::Warn("ads", "interstitial: " + std::to_string(_retryCount) + " failed loads in a row; giving up");
-            return;
-        }
-        const double wait = RetryDelaySec(_retryCount);
-        Log::Info("ads", "interstitial load failed (" + error + "); again in " + std::to_string(int(wait)) + " s");
-        After(wait, [](AdMobManager& m) { m.LoadInterstitialAd(); });
+        RetryLater(AdFormat::Interstitial, error, _retryCount, [](AdMobManager& m) { m.LoadInterstitialAd(); });
         return;
     }
     _interstitialAd = ad;
@@ -314,30 +326,14 @@ void AdMobManager::LoadRewardedAd() {
     if (!_isInit || _isRewardLoading || _isShowingRewarded) return;
     _isRewardLoading = true;
     DestroyAd(_rewardedAd);
-    const std::uint64_t gen = ++_rewardedGen;
-    const NodeHandle h = handle();
-    Net().Load(AdFormat::Rewarded, id_reward, [h, gen](AdId ad, const std::string& error) {
-        auto* self = Resolve<AdMobManager>(h);
-        if (!self || gen != self->_rewardedGen) {
-            if (ad) Net().Destroy(ad);
-            return;
-        }
-        self->OnRewardedLoaded(ad, error);
-    });
+    RequestLoad(AdFormat::Rewarded, id_reward, &AdMobManager::_rewardedGen, &AdMobManager::OnRewardedLoaded);
 }
 
 void AdMobManager::OnRewardedLoaded(AdId ad, const std::string& error) {
     _isRewardLoading = false;
     if (!ad) {
         // Retried like the interstitial, so one empty answer does not hide every rewarded button.
-        ++_rewardRetryCount;
-        if (_rewardRetryCount >= MAX_RETRY_COUNT) {
-            Log::Warn("ads", "rewarded: " + std::to_string(_rewardRetryCount) + " failed loads in a row; giving up");
-            return;
-        }
-        const double wait = RetryDelaySec(_rewardRetryCount);
-        Log::Info("ads", "rewarded load failed (" + error + "); again in " + std::to_string(int(wait)) + " s");
-        After(wait, [](AdMobManager& m) {
+        RetryLater(AdFormat::Rewarded, error, _rewardRetryCount, [](AdMobManager& m) {
             if (!m._rewardedAd) m.LoadRewardedAd();
         });
         return;
@@ -420,16 +416,7 @@ void AdMobManager::ShowRewardedAd(const std::string& adType, std::function<void(
 void AdMobManager::LoadOpeningAd() {
     if (ShouldSkipForcedAdDisplay() || !_isInit) return;
     DestroyAd(_openingAd);
-    const std::uint64_t gen = ++_openingGen;
-    const NodeHandle h = handle();
-    Net().Load(AdFormat::AppOpen, id_opening, [h, gen](AdId ad, const std::string& error) {
-        auto* self = Resolve<AdMobManager>(h);
-        if (!self || gen != self->_openingGen) {
-            if (ad) Net().Destroy(ad);
-            return;
-        }
-        self->OnOpeningLoaded(ad, error);
-    });
+    RequestLoad(AdFormat::AppOpen, id_opening, &AdMobManager::_openingGen, &AdMobManager::OnOpeningLoaded);
 }
 
 void AdMobManager::OnOpeningLoaded(AdId ad, const std::string& error) {

@@ -115,6 +115,13 @@ private:
     void After(double delay_sec, std::function<void(AdMobManager&)> fn);
     std::int64_t Now() const;
     static double RetryDelaySec(int retry_count);
+    // Asks the network for an ad of this format; on_loaded gets the answer unless a newer load of the
+    // format (counted in *generation) replaced this one.
+    void RequestLoad(AdFormat format, const std::string& unit, std::uint64_t AdMobManager::*generation,
+                     void (AdMobManager::*on_loaded)(AdId, const std::string&));
+    // Counts a failed load and tries again after the back-off, until MAX_RETRY_COUNT failures in a row.
+    void RetryLater(AdFormat format, const std::string& error, int& failures,
+                    std::function<void(AdMobManager&)> load);
 
     AdId _bannerView = 0, _interstitialAd = 0, _rewardedAd = 0, _openingAd = 0;
     bool _isInit = false;
