@@ -10,6 +10,7 @@
 
 #include "app/AppOptions.h"
 #include "app/Boot.h"
+#include "monetisation/AdMobManager.h"
 #include "platform/AnalyticsService.h"
 #include "platform/Assets.h"
 #include "platform/Browser.h"
@@ -30,7 +31,6 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/EngineComponents.h"
 #include "platform/ui/InputField.h"
-#include "monetisation/AdMobManager.h"
 #include "services/ButtonFeedback.h"
 #include "services/LocalizingManager.h"
 #include "services/SoundManager.h"
@@ -120,8 +120,8 @@ int main(int argc, char** argv) {
     // only with a scenario, else it stays offline.
     std::unique_ptr<SimAdNetwork> ads;
     if (!options.headless || sim.Loaded())
-        ads = std::make_unique<SimAdNetwork>((std::filesystem::path(data_dir) / "ads.jsonl").string(), loop, clock,
-                                             sim, options.headless);
+        ads = std::make_unique<SimAdNetwork>((std::filesystem::path(data_dir) / "ads.jsonl").string(), loop,
+                                             clock, sim, options.headless);
     ServiceSet set;
     set.ads = ads.get();
     set.prefs = store.get();

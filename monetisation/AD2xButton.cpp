@@ -111,7 +111,8 @@ void AD2xTimer::Refresh() {
 }
 
 void RegisterAD2xWidgets() {
-    Templates::RegisterComponent("AD2xButton", [](Node& n, TemplateFields&) { n.AddComponent<AD2xButton>(); });
+    Templates::RegisterComponent("AD2xButton",
+                                 [](Node& n, TemplateFields&) { n.AddComponent<AD2xButton>(); });
     Templates::RegisterComponent("AD2xMoreButton",
                                  [](Node& n, TemplateFields&) { n.AddComponent<AD2xMoreButton>(); });
     Templates::RegisterComponent("AD2xTimer", [](Node& n, TemplateFields&) { n.AddComponent<AD2xTimer>(); });

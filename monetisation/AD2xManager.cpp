@@ -77,7 +77,8 @@ void AD2xManager::FollowClockMovedBack(std::int64_t now_ms) {
     LastTick& last = Last();
     const double real = Services::Loop().RealtimeSinceStartup();
     if (last.valid) {
-        const std::int64_t expected = last.utc_ms + static_cast<std::int64_t>((real - last.real_sec) * 1000.0);
+        const std::int64_t expected =
+            last.utc_ms + static_cast<std::int64_t>((real - last.real_sec) * 1000.0);
         const std::int64_t back = expected - now_ms;
         std::int64_t end = 0;
         if (back > kClockBackToleranceMs && ReadEnd(&end) && end > expected) {

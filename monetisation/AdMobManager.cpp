@@ -77,7 +77,8 @@ double AdMobManager::RetryDelaySec(int retry_count) {
     return std::min(std::pow(2.0, retry_count), kRetryCapSec);
 }
 
-void AdMobManager::RequestLoad(AdFormat format, const std::string& unit, std::uint64_t AdMobManager::*generation,
+void AdMobManager::RequestLoad(AdFormat format, const std::string& unit,
+                               std::uint64_t AdMobManager::*generation,
                                void (AdMobManager::*on_loaded)(AdId, const std::string&)) {
     const std::uint64_t gen = ++(this->*generation);
     const NodeHandle h = handle();
@@ -265,7 +266,8 @@ void AdMobManager::OnInterstitialLoaded(AdId ad, const std::string& error) {
         return;
     }
     if (!ad) {
-        RetryLater(AdFormat::Interstitial, error, _retryCount, [](AdMobManager& m) { m.LoadInterstitialAd(); });
+        RetryLater(AdFormat::Interstitial, error, _retryCount,
+                   [](AdMobManager& m) { m.LoadInterstitialAd(); });
         return;
     }
     _interstitialAd = ad;
@@ -309,7 +311,8 @@ void AdMobManager::ShowInterstitialAd(std::function<void()> onAdClosed) {
 
 void AdMobManager::ShowPlacementInterstitial(std::function<void()> after) {
     AdMobManager* m = Existing();
-    if (GameData::IsClear() <= 1 || !ADTimer::IsReady() || !m || !m->IsEnable() || !m->IsInterstitialReady()) {
+    if (GameData::IsClear() <= 1 || !ADTimer::IsReady() || !m || !m->IsEnable() ||
+        !m->IsInterstitialReady()) {
         if (after) after();
         return;
     }
@@ -384,7 +387,8 @@ void AdMobManager::ShowRewardedAd(std::function<void()> onRewardEarned) {
     ShowRewardedAd(std::move(onRewardEarned), nullptr);
 }
 
-void AdMobManager::ShowRewardedAd(std::function<void()> onRewardEarned, std::function<void()> onFailedOrSkipped) {
+void AdMobManager::ShowRewardedAd(std::function<void()> onRewardEarned,
+                                  std::function<void()> onFailedOrSkipped) {
     if (_rewardFailTimer > 0 || _isRewardFailed) {
         // The previous request is still unresolved: it ends as failed before the new one starts.
         auto old_failure = std::move(_onRewardFailedCallback);
@@ -487,7 +491,8 @@ void AdMobManager::OnApplicationFocus(bool focused) {
     }
     if (!_wasInBackground) return;
     _wasInBackground = false;
-    if (IsAdCooldownPassed(_lastClosedTime, COOLDOWN_TIME) && IsAdCooldownPassed(_backgroundTime, MIN_BACKGROUND_TIME))
+    if (IsAdCooldownPassed(_lastClosedTime, COOLDOWN_TIME) &&
+        IsAdCooldownPassed(_backgroundTime, MIN_BACKGROUND_TIME))
         ShowOpeningAd();
 }
 
@@ -495,14 +500,15 @@ void AdMobManager::OnApplicationFocus(bool focused) {
 
 void AdMobManager::StartUp(std::function<void()> done) {
     AdMobGDPRManager::GetInstance().Init([done = std::move(done)]() mutable {
-        AdMobATTManager::GetInstance().Init([done = std::move(done)]() mutable {
-            AdMobManager::GetInstance().Init(std::move(done));
-        });
+        AdMobATTManager::GetInstance().Init(
+            [done = std::move(done)]() mutable { AdMobManager::GetInstance().Init(std::move(done)); });
     });
 }
 
 void AdMobManager::InstallLinks() {
-    PopupLv20::show_interstitial = [](std::function<void()> done) { ShowPlacementInterstitial(std::move(done)); };
+    PopupLv20::show_interstitial = [](std::function<void()> done) {
+        ShowPlacementInterstitial(std::move(done));
+    };
     CustomDataManager::is_ad_removal_owned = [] { return AdEntitlement::GetInstance().IsRemoved(); };
     CustomDataManager::restore_ad_removal = [] { AdEntitlement::GetInstance().RestoreRemoved(true); };
 }

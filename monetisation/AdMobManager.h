@@ -87,7 +87,9 @@ public:
     static void InstallLinks();
 
     // Whether a full-screen ad of any format is on screen.
-    bool IsShowingFullScreenAd() const { return _isShowingInterstitial || _isShowingRewarded || _isShowingOpening; }
+    bool IsShowingFullScreenAd() const {
+        return _isShowingInterstitial || _isShowingRewarded || _isShowingOpening;
+    }
 
     void OnEnable() override;
     void OnDisable() override;

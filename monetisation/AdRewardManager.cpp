@@ -145,7 +145,8 @@ bool AdRewardManager::ReceiveReward(const std::string& t) {
 double AdRewardManager::GetTimeLeft() const {
     const LocalTime t = GameLocalNow();
     const double since_midnight = t.hour * 3600.0 + t.minute * 60.0 + t.second;
-    const double ms_part = static_cast<double>(static_cast<std::int64_t>(TimeSync::GetTime()) % 1000) / 1000.0;
+    const double ms_part =
+        static_cast<double>(static_cast<std::int64_t>(TimeSync::GetTime()) % 1000) / 1000.0;
     return std::max(0.0, 86400.0 - since_midnight - ms_part);
 }
 

@@ -7,10 +7,14 @@ namespace wobble {
 
 const char* AdFormatName(AdFormat format) {
     switch (format) {
-        case AdFormat::Banner: return "banner";
-        case AdFormat::Interstitial: return "interstitial";
-        case AdFormat::Rewarded: return "rewarded";
-        case AdFormat::AppOpen: return "opening";
+        case AdFormat::Banner:
+            return "banner";
+        case AdFormat::Interstitial:
+            return "interstitial";
+        case AdFormat::Rewarded:
+            return "rewarded";
+        case AdFormat::AppOpen:
+            return "opening";
     }
     return "unknown";
 }
@@ -19,7 +23,8 @@ void OfflineAdNetwork::Initialize(std::function<void()> done) {
     Later(std::move(done));
 }
 
-void OfflineAdNetwork::Load(AdFormat, const std::string&, std::function<void(AdId, const std::string&)> done) {
+void OfflineAdNetwork::Load(AdFormat, const std::string&,
+                            std::function<void(AdId, const std::string&)> done) {
     Later([done = std::move(done)] {
         if (done) done(0, "offline");
     });

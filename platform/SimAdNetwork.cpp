@@ -14,10 +14,14 @@ namespace {
 
 const char* StatusName(ConsentStatus s) {
     switch (s) {
-        case ConsentStatus::NotRequired: return "not_required";
-        case ConsentStatus::Required: return "required";
-        case ConsentStatus::Obtained: return "obtained";
-        case ConsentStatus::Unknown: break;
+        case ConsentStatus::NotRequired:
+            return "not_required";
+        case ConsentStatus::Required:
+            return "required";
+        case ConsentStatus::Obtained:
+            return "obtained";
+        case ConsentStatus::Unknown:
+            break;
     }
     return "unknown";
 }
@@ -76,7 +80,7 @@ double SimAdNetwork::LoadDelay() {
 }
 
 double SimAdNetwork::Countdown(AdFormat format) {
-    const double fallback = format == AdFormat::Rewarded ? kRewardedSec
+    const double fallback = format == AdFormat::Rewarded  ? kRewardedSec
                             : format == AdFormat::AppOpen ? kOpeningSec
                                                           : kInterstitialSec;
     return Seconds(sim_.Peek("ads.countdown_sec", ""), fallback);
@@ -163,8 +167,8 @@ float SimAdNetwork::BannerHeight() const {
 
 bool SimAdNetwork::CanShow(AdId ad) const {
     auto it = ads_.find(ad);
-    return it != ads_.end() && it->second.format != AdFormat::Banner && it->second.loaded && !it->second.used &&
-           !showing_.ad;
+    return it != ads_.end() && it->second.format != AdFormat::Banner && it->second.loaded &&
+           !it->second.used && !showing_.ad;
 }
 
 void SimAdNetwork::Show(AdId id, std::function<void()> reward_earned) {
@@ -305,9 +309,8 @@ void SimAdNetwork::LoadAndShowConsentFormIfRequired(std::function<void(const std
         return;
     }
     consent_done_ = std::move(done);
-    overlay_.ShowConsent([this](const std::string& word) {
-        Later(0, [this, word] { AnswerConsent(word); });
-    });
+    overlay_.ShowConsent(
+        [this](const std::string& word) { Later(0, [this, word] { AnswerConsent(word); }); });
     if (scripted) Later(kConsentAnswerSec, [this, answer] { AnswerConsent(answer); });
 }
 

@@ -44,7 +44,8 @@ public:
         if (Node* ring = card->Find("ring/img_ring"))
             if (auto* img = ring->GetComponent<Image>()) img->fill_amount = static_cast<float>(left / total);
         if (Node* count = card->Find("ring/tf_count"))
-            if (auto* t = count->GetComponent<Text>()) t->text = std::to_string(static_cast<int>(std::ceil(left)));
+            if (auto* t = count->GetComponent<Text>())
+                t->text = std::to_string(static_cast<int>(std::ceil(left)));
         const bool over = left <= 0;
         if (Node* ring = card->Find("ring")) ring->SetActive(!over);
         if (Node* close = card->Find("btn_close")) close->SetActive(over || format == AdFormat::Rewarded);
@@ -170,8 +171,9 @@ void SimAdOverlay::ShowConsent(std::function<void(const std::string& answer)> on
     if (!consent || !view) return;
     view->consent_clicks.clear();
     auto answer = std::make_shared<std::function<void(const std::string&)>>(std::move(on_answer));
-    const std::pair<const char*, const char*> buttons[] = {
-        {"pop_consent/btn_agree", "agree"}, {"pop_consent/btn_refuse", "refuse"}, {"pop_consent/btn_close", "close"}};
+    const std::pair<const char*, const char*> buttons[] = {{"pop_consent/btn_agree", "agree"},
+                                                           {"pop_consent/btn_refuse", "refuse"},
+                                                           {"pop_consent/btn_close", "close"}};
     for (const auto& [path, word] : buttons)
         OnClick(consent, path, view->consent_clicks, [answer, w = std::string(word)] {
             if (*answer) (*answer)(w);

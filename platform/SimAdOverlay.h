@@ -25,7 +25,8 @@ public:
     // A full-screen card of this format whose countdown ends at ends_at (the loop's unscaled time). The
     // close button shows once the countdown is over, on a rewarded card from the start (closing early
     // forfeits the reward). on_close runs when the player taps close, on_click when they tap the promotion.
-    void ShowCard(AdFormat format, double ends_at, std::function<void()> on_close, std::function<void()> on_click);
+    void ShowCard(AdFormat format, double ends_at, std::function<void()> on_close,
+                  std::function<void()> on_click);
     // The rewarded card's notice says the reward is earned.
     void MarkRewardEarned();
     void HideCard();

@@ -43,15 +43,25 @@ struct AdsPlay {
 };
 
 AdsPlay Play(const std::string& label, const std::string& seed, const std::string& scenario, int frames,
-         const std::string& scene = "", const std::string& script = "") {
+             const std::string& scene = "", const std::string& script = "") {
     AdsPlay run;
     run.dir = test::MakeTempDir(label);
     run.data = run.dir + "/data";
     std::ofstream(run.dir + "/seed.json") << seed;
     std::ofstream(run.dir + "/sim.json") << scenario;
-    std::vector<std::string> args = {kGame,       "--headless", "--fast",      "--frames", std::to_string(frames),
-                                     "--data-dir", run.data,    "--seed",      run.dir + "/seed.json",
-                                     "--sim",      run.dir + "/sim.json", "--service-url", "http://127.0.0.1:9"};
+    std::vector<std::string> args = {kGame,
+                                     "--headless",
+                                     "--fast",
+                                     "--frames",
+                                     std::to_string(frames),
+                                     "--data-dir",
+                                     run.data,
+                                     "--seed",
+                                     run.dir + "/seed.json",
+                                     "--sim",
+                                     run.dir + "/sim.json",
+                                     "--service-url",
+                                     "http://127.0.0.1:9"};
     if (!scene.empty()) args.insert(args.end(), {"--scene", scene});
     if (!script.empty()) {
         std::ofstream(run.dir + "/play.script") << script;
@@ -60,7 +70,8 @@ AdsPlay Play(const std::string& label, const std::string& seed, const std::strin
     test::ChildProcess game(args);
     EXPECT_EQ(game.Wait(180), 0);
     std::ifstream in(run.data + "/ads.jsonl");
-    for (std::string line; std::getline(in, line);) run.ads.push_back(nlohmann::json::parse(line, nullptr, false));
+    for (std::string line; std::getline(in, line);)
+        run.ads.push_back(nlohmann::json::parse(line, nullptr, false));
     std::ifstream log(run.data + "/wobble.log");
     std::stringstream ss;
     ss << log.rdbuf();
@@ -69,9 +80,9 @@ AdsPlay Play(const std::string& label, const std::string& seed, const std::strin
 }
 
 TEST(AdsRun, ARefusedConsentIsPassedOnAndTheOpeningAdShowsOnTheTitle) {
-    const AdsPlay run = Play("ads-refuse", "{}",
-                         R"({"ads": {"consent": {"status": "required", "form": "refuse"}, "opening": {"load": "ok"}}})",
-                         600);
+    const AdsPlay run = Play(
+        "ads-refuse", "{}",
+        R"({"ads": {"consent": {"status": "required", "form": "refuse"}, "opening": {"load": "ok"}}})", 600);
     std::string error;
     auto store = SqlitePreferencesStore::Open(run.data, &error);
     ASSERT_TRUE(store) << error;
@@ -99,7 +110,7 @@ TEST(AdsRun, ARefusedConsentIsPassedOnAndTheOpeningAdShowsOnTheTitle) {
 TEST(AdsRun, WithTheAdRemovalNoForcedAdLoadsAndTheSplashEndsAtOnce) {
     // 200 frames of 1/60 s: the splash's ten-second bar would still be running.
     const AdsPlay run = Play("ads-removed", R"({"ad_removed": 1})",
-                         R"({"ads": {"consent": {"status": "required", "form": "refuse"}}})", 200);
+                             R"({"ads": {"consent": {"status": "required", "form": "refuse"}}})", 200);
     EXPECT_NE(run.log.find("loaded SceneTitle"), std::string::npos);
     for (const char* format : {"banner_create/banner", "load/banner", "load/interstitial", "load/opening"})
         EXPECT_EQ(run.Count(format), 0) << format;
@@ -107,9 +118,10 @@ TEST(AdsRun, WithTheAdRemovalNoForcedAdLoadsAndTheSplashEndsAtOnce) {
 }
 
 TEST(AdsRun, TheX2ButtonPaysAWatchedRewardedAdWithFiveMinutesOfBoost) {
-    const std::string seed = R"({"isClear": 4, "firstName": "Pip", "petName": "Pip", "UpgradeManager.data": "ball1=3"})";
+    const std::string seed =
+        R"({"isClear": 4, "firstName": "Pip", "petName": "Pip", "UpgradeManager.data": "ball1=3"})";
     const AdsPlay run = Play("ads-x2", seed, R"({"ads": {"rewarded": {"show": "ok"}}})", 900, "game",
-                         "at 200 tap @UI/btn_ad2x\n");
+                             "at 200 tap @UI/btn_ad2x\n");
     EXPECT_EQ(run.Count("reward/rewarded"), 1);
     ASSERT_GE(run.First("closed/rewarded"), 0);
     const auto paid_at = run.ads[run.First("reward/rewarded")].value("time", std::int64_t{0});

@@ -39,8 +39,9 @@ TEST_F(AdMobGDPRManagerTest, TheStoredConsentIsThePlayersChoiceAndStartUpAlwaysG
         AdMobGDPRManager::GetInstance().Init([&] { ++done; });
         Seconds(5);
         EXPECT_EQ(done, 1);
-        EXPECT_EQ(memory_prefs.HasKey("gdpr_consent_status") ? memory_prefs.GetInt("gdpr_consent_status") : -1,
-                  c.stored);
+        EXPECT_EQ(
+            memory_prefs.HasKey("gdpr_consent_status") ? memory_prefs.GetInt("gdpr_consent_status") : -1,
+            c.stored);
         EXPECT_LE(Count("consent_form"), 1) << "a closed form is not offered again in the run";
         EXPECT_FALSE(ads->Overlay().ConsentShown());
         int refusals = 0;

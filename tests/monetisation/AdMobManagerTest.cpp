@@ -23,7 +23,8 @@ protected:
     };
     Outcome WatchRewarded() {
         Outcome o;
-        Ads().ShowRewardedAd("ad_gem", [&o] { ++o.rewards; }, [&o] { ++o.failures; });
+        Ads().ShowRewardedAd(
+            "ad_gem", [&o] { ++o.rewards; }, [&o] { ++o.failures; });
         Seconds(20);
         return o;
     }

@@ -19,7 +19,7 @@ protected:
         }
     }
     static std::int64_t Utc(int y, int mo, int d, int h) {
-        LocalTime t;  // found by walking days: plain and exact enough for a test
+        LocalTime t;                      // found by walking days: plain and exact enough for a test
         std::int64_t ms = 1767225600000;  // 2026-01-01
         while (true) {
             t = CivilFromUtcMs(ms, 0);
@@ -39,9 +39,11 @@ TEST_F(AdRewardManagerTest, CapsHoldForTheDayAndAllRefillWhenTheDayKeyGrows) {
     AdRewardManager::DestroyInstance();  // a restart the same day keeps the counts
     EXPECT_FALSE(M().IsRewardEnable("gem"));
     clock.SetUtcMs(Utc(2026, 3, 6, 0) + 1000);
-    for (const char* t : {"gem", "gold", "freeGem", "freeGold"}) EXPECT_EQ(M().GetRemaining(t), AdRewardManager::GetMax(t));
-    EXPECT_EQ(memory_prefs.GetString(AdRewardManager::kTypesKey),
-              R"({"gem":{"remaining":3},"gold":{"remaining":3},"freeGem":{"remaining":1},"freeGold":{"remaining":1}})");
+    for (const char* t : {"gem", "gold", "freeGem", "freeGold"})
+        EXPECT_EQ(M().GetRemaining(t), AdRewardManager::GetMax(t));
+    EXPECT_EQ(
+        memory_prefs.GetString(AdRewardManager::kTypesKey),
+        R"({"gem":{"remaining":3},"gold":{"remaining":3},"freeGem":{"remaining":1},"freeGold":{"remaining":1}})");
 }
 
 TEST_F(AdRewardManagerTest, MovingTheClockOrTheZoneBackNeverRefills) {

@@ -49,8 +49,8 @@ protected:
     AudioDevice* audio_device = nullptr;    // nullptr: silence
     Vibration* vibration_device = nullptr;  // nullptr: no motor
     RecordingAnalytics analytics;
-    AdNetwork* ad_network = nullptr;    // nullptr: offline
-    SimScenario* scenario = nullptr;    // nullptr: none given
+    AdNetwork* ad_network = nullptr;  // nullptr: offline
+    SimScenario* scenario = nullptr;  // nullptr: none given
     AppSettings settings;
 };
 
