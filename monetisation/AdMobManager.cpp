@@ -12,6 +12,7 @@
 #include "platform/scene/World.h"
 #include "progression/PopupLv20.h"
 #include "scene/CustomDataManager.h"
+#include "shell/BackManager.h"
 
 #ifndef WOBBLE_AD_UNIT_BANNER
 #define WOBBLE_AD_UNIT_BANNER "wobble-banner"
@@ -128,6 +129,15 @@ void AdMobManager::OnDestroy() {
 
 void AdMobManager::Update(float) {
     FrameStep(Services::Loop().UnscaledDeltaTime());
+    // A full-screen ad takes the back key, as the ad's own screen does on a phone.
+    const bool showing = IsShowingFullScreenAd();
+    if (showing != holds_back_key_) {
+        holds_back_key_ = showing;
+        if (showing)
+            BackManager::GetInstance().AddEvent(handle(), nullptr);
+        else if (BackManager* back = BackManager::Existing())
+            back->RemoveEvent(handle());
+    }
 }
 
 void AdMobManager::FrameStep(float unscaled_dt_sec) {

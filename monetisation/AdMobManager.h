@@ -146,6 +146,7 @@ private:
     // Generations of loads per format, so an answer to a load that was replaced is thrown away.
     std::uint64_t _interstitialGen = 0, _rewardedGen = 0, _openingGen = 0;
 
+    bool holds_back_key_ = false;
     ScopedConnection on_focus_, on_entitlement_;
 };
 

@@ -5,6 +5,7 @@
 #include "economy/GameData.h"
 #include "monetisation/ADTimer.h"
 #include "monetisation/AdEntitlement.h"
+#include "shell/BackManager.h"
 #include "platform/scene/World.h"
 #include "tests/support/SimAdsFixture.h"
 
@@ -165,6 +166,20 @@ TEST_F(AdMobManagerTest, OwnedAdRemovalLoadsOnlyRewardedAdsAndBuyingItTakesTheBa
     EXPECT_FALSE(Ads().IsInterstitialReady());
     EXPECT_TRUE(Ads().IsRewardedReady());
     EXPECT_EQ(memory_prefs.GetInt("ad_removed"), 1);
+}
+
+TEST_F(AdMobManagerTest, AFullScreenAdTakesTheBackKeyWhileItShows) {
+    Start("{}");
+    StartAds();
+    int empty = 0;
+    ScopedConnection c = BackManager::GetInstance().OnBackListEmpty.Add([&] { ++empty; });
+    ASSERT_TRUE(Ads().ShowOpeningAd());
+    Frames(2);
+    BackManager::GetInstance().HandleBackKey();
+    EXPECT_EQ(empty, 0) << "the title does not offer to quit under the ad";
+    Seconds(6);
+    BackManager::GetInstance().HandleBackKey();
+    EXPECT_EQ(empty, 1);
 }
 
 TEST_F(AdMobManagerTest, AResumeOpeningAdNeedsThirtySecondsAway) {
