@@ -36,7 +36,9 @@ std::int64_t AD2xManager::GetTimer() {
 }
 
 bool AD2xManager::ReadEnd(std::int64_t* end_ms) {
-    const std::string text = Services::Prefs().GetString(PREFS_END, "");
+    // Read every frame by the boost's widgets: the key is made once, the value fits a short string.
+    static const std::string key = PREFS_END;
+    const std::string text = Services::Prefs().GetString(key, std::string());
     std::int64_t v = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
     if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return false;
