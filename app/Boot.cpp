@@ -11,6 +11,11 @@
 #include "economy/TimeSync.h"
 #include "fever/FeverRain.h"
 #include "fever/PopupFever.h"
+#include "monetisation/AD2xButton.h"
+#include "monetisation/AD2xManager.h"
+#include "monetisation/AdBannerInset.h"
+#include "monetisation/AdMobManager.h"
+#include "monetisation/TestAdMob.h"
 #include "platform/Assets.h"
 #include "platform/scene/Template.h"
 #include "platform/scene/World.h"
@@ -71,6 +76,11 @@ void Boot::Start() {
     PopupUpgrade::on_shop_hud = [](bool open) {
         if (SceneGame* game = SceneGame::GetInstance()) game->SetShopHud(open);
     };
+    RegisterAD2xWidgets();
+    TestAdMob::Register();
+    AdBannerInset::Register();
+    AdMobManager::InstallLinks();
+    AD2xManager::InstallLinks();
     RegisterGalleryScene();
     RegisterTemplateScenes();
 }

@@ -4,6 +4,7 @@
 
 #include "economy/EconomyLinks.h"
 #include "economy/TimeSync.h"
+#include "monetisation/AdMobManager.h"
 #include "platform/Services.h"
 #include "platform/scene/Input.h"
 #include "platform/tween/NodeTimers.h"
@@ -51,10 +52,10 @@ void SceneTitle::OnEnable() {
             if (auto* self = n->GetComponent<SceneTitle>()) self->Refresh();
     });
     Refresh();
-    AdMobManager::LoadBanner();
+    AdMobManager::GetInstance().LoadBanner();
     if (isFirst) {
         isFirst = false;
-        AdMobManager::ShowOpeningAd();
+        AdMobManager::GetInstance().ShowOpeningAd();
     }
 }
 

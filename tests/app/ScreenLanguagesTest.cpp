@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <sstream>
 
@@ -17,6 +18,8 @@
 #include "economy/UpgradeDefine.h"
 #include "fever/PopupFever.h"
 #include "platform/PreferencesSeed.h"
+#include "platform/Services.h"
+#include "platform/SimAdOverlay.h"
 #include "platform/render/RenderContext.h"
 #include "platform/scene/World.h"
 #include "platform/ui/InputField.h"
@@ -108,6 +111,22 @@ void ShowHelp(int n) {
     help->SetVisible(true);
 }
 
+// The desktop ad network's cards over the title, as the player sees them during an ad.
+// Made again for every case: each case has a loop of its own.
+SimAdOverlay& Overlay() {
+    static std::unique_ptr<SimAdOverlay> overlay;
+    overlay = std::make_unique<SimAdOverlay>(Services::Loop());
+    return *overlay;
+}
+void ShowAdCard(AdFormat format, bool earned = false) {
+    SimAdOverlay& overlay = Overlay();
+    overlay.ShowCard(format, Services::Loop().UnscaledTime() + 5, nullptr, nullptr);
+    if (earned) overlay.MarkRewardEarned();
+}
+// A boost with about four minutes left.
+const std::string kBoostSave =
+    R"({"isClear": 4, "AD2xManager.endtime_ad2x": ")" + std::to_string(1767225600000LL + 250000) + "\"}";
+
 // New screens and popups join here.
 const std::vector<ScreenCase>& Screens() {
     static const std::vector<ScreenCase> screens = {
@@ -168,6 +187,18 @@ const std::vector<ScreenCase>& Screens() {
              fever->OnClick();
              kit.frames(50);
          }},
+        {"ad_interstitial", "{}", "SceneTitle", nullptr,
+         [](const ScreenKit&) { ShowAdCard(AdFormat::Interstitial); }, 40, "Persistent/[AdOverlay]/card/"},
+        {"ad_rewarded", "{}", "SceneTitle", nullptr, [](const ScreenKit&) { ShowAdCard(AdFormat::Rewarded); },
+         40, "Persistent/[AdOverlay]/card/"},
+        {"ad_rewarded_earned", "{}", "SceneTitle", nullptr,
+         [](const ScreenKit&) { ShowAdCard(AdFormat::Rewarded, true); }, 40, "Persistent/[AdOverlay]/card/"},
+        {"ad_banner", "{}", "SceneTitle", nullptr, [](const ScreenKit&) { Overlay().ShowBanner(nullptr); },
+         40, "Persistent/[AdOverlay]/banner/"},
+        {"ad_consent", "{}", "SceneTitle", nullptr, [](const ScreenKit&) { Overlay().ShowConsent(nullptr); },
+         40, "Persistent/[AdOverlay]/consent/"},
+        {"game_boost", kBoostSave, "SceneGame", nullptr, nullptr, 40, "Scene/Game/UI/ad2x_timer/"},
+        {"ad_test_panel", "{}", "TestAdMob", nullptr, nullptr},
     };
     return screens;
 }

@@ -9,6 +9,10 @@
 #include "economy/GoldTimer.h"
 #include "economy/TimeSync.h"
 #include "economy/UpgradeManager.h"
+#include "monetisation/AD2xManager.h"
+#include "monetisation/ADTimer.h"
+#include "monetisation/AdEntitlement.h"
+#include "monetisation/AdRewardManager.h"
 #include "platform/Log.h"
 #include "scene/CustomDataManager.h"
 #include "services/FirebaseAnalyticsManager.h"
@@ -31,6 +35,11 @@ void ResetGameState() {
     CustomDataManager::restore_ad_removal = nullptr;
     GameData::IsDoubleEscape = false;
     GameData::IsUserEscape = false;
+    ADTimer::Reset();
+    AD2xManager::Reset();
+    AdRewardManager::DestroyInstance();
+    AdRewardManager::OnChange.Clear();
+    AdEntitlement::GetInstance().OnChanged.Clear();
     Links() = EconomyLinks{};
 }
 
@@ -56,6 +65,8 @@ void GameFixture::Install() {
     set.audio = audio_device;
     set.vibration = vibration_device;
     set.share = share_sheet;
+    set.ads = ad_network;
+    set.sim = scenario;
     set.settings = settings;
     Services::Install(set);
 }

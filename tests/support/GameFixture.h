@@ -50,6 +50,8 @@ protected:
     Vibration* vibration_device = nullptr;  // nullptr: no motor
     ShareSheet* share_sheet = nullptr;      // nullptr: nothing to share with
     RecordingAnalytics analytics;
+    AdNetwork* ad_network = nullptr;  // nullptr: offline
+    SimScenario* scenario = nullptr;  // nullptr: none given
     AppSettings settings;
 };
 
