@@ -26,6 +26,7 @@ struct AppOptions {
     std::string seed_file;
     std::string script_file;
     std::string sim_file;  // how the phone-service stand-ins answer
+    std::optional<int> tap_notification;  // start as if this notification had been tapped
     std::string scene;
     std::vector<ScreenshotRequest> screenshots;
     bool help = false;

@@ -17,6 +17,7 @@
 #include "platform/DesktopWindow.h"
 #include "platform/Log.h"
 #include "platform/MemoryPreferencesStore.h"
+#include "platform/NotificationDesktop.h"
 #include "platform/PreferencesSeed.h"
 #include "platform/Random.h"
 #include "platform/SdlAudioDevice.h"
@@ -114,7 +115,14 @@ int main(int argc, char** argv) {
     // Headless runs open nothing; every link is still checked and recorded.
     DesktopBrowser browser((std::filesystem::path(data_dir) / "urls.jsonl").string(), loop, clock,
                            options.headless ? DesktopBrowser::Opener() : OpenUrlWithSdl);
+    // Scheduled reminders live in notifications.json; a window would show a due one, headless only logs it.
+    DesktopNotificationService::Options notify_options;
+    notify_options.path = (std::filesystem::path(data_dir) / "notifications.json").string();
+    notify_options.grant_by_default = !options.headless;
+    notify_options.tapped_id = options.tap_notification;
+    DesktopNotificationService notifications(notify_options, loop, clock, sim);
     ServiceSet set;
+    set.notifications = &notifications;
     set.prefs = store.get();
     set.browser = &browser;
     set.sim = &sim;

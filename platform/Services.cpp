@@ -122,6 +122,10 @@ Browser& Services::Browse() {
 SimScenario& Services::Sim() {
     return Current().sim ? *Current().sim : Fallback().sim;
 }
+NotificationService& Services::Notifications() {
+    static NoNotificationService none;
+    return Current().notifications ? *Current().notifications : none;
+}
 const AppSettings& Services::Settings() {
     return Current().settings;
 }

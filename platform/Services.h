@@ -10,6 +10,7 @@
 #include "platform/DeviceClock.h"
 #include "platform/FrameLoop.h"
 #include "platform/HttpClient.h"
+#include "platform/NotificationService.h"
 #include "platform/PreferencesStore.h"
 #include "platform/SimScenario.h"
 #include "platform/Vibration.h"
@@ -33,6 +34,7 @@ struct ServiceSet {
     AdNetwork* ads = nullptr;
     Browser* browser = nullptr;
     SimScenario* sim = nullptr;
+    NotificationService* notifications = nullptr;
     AppSettings settings;
 };
 
@@ -52,6 +54,8 @@ public:
     static Browser& Browse();
     // How the desktop stand-ins answer (--sim); empty when no scenario was given.
     static SimScenario& Sim();
+    // Local notifications; without one, permission is refused and nothing is scheduled.
+    static NotificationService& Notifications();
     static const AppSettings& Settings();
 };
 
