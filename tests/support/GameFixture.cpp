@@ -11,7 +11,10 @@
 #include "economy/UpgradeManager.h"
 #include "platform/Log.h"
 #include "scene/CustomDataManager.h"
+#include "services/CouponManager.h"
 #include "services/FirebaseAnalyticsManager.h"
+#include "services/NotificationManager.h"
+#include "services/PopupCoupon.h"
 #include "services/SoundManager.h"
 #include "tutorial/TutorialMarks.h"
 
@@ -32,6 +35,9 @@ void ResetGameState() {
     GameData::IsDoubleEscape = false;
     GameData::IsUserEscape = false;
     Links() = EconomyLinks{};
+    CouponManager::Unload();
+    NotificationManager::Reset();
+    PopupCoupon::ready_coupon.clear();
 }
 
 void GameFixture::SetUp() {
@@ -55,6 +61,7 @@ void GameFixture::Install() {
     set.analytics = &analytics;
     set.audio = audio_device;
     set.vibration = vibration_device;
+    set.notifications = notifications;
     set.settings = settings;
     Services::Install(set);
 }

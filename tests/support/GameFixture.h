@@ -48,6 +48,7 @@ protected:
     HttpClient* http = nullptr;             // nullptr: the offline stand-in
     AudioDevice* audio_device = nullptr;    // nullptr: silence
     Vibration* vibration_device = nullptr;  // nullptr: no motor
+    NotificationService* notifications = nullptr;  // nullptr: none (permission refused)
     RecordingAnalytics analytics;
     AppSettings settings;
 };
