@@ -121,6 +121,8 @@ void PopupCoupon::OnReward() {
 void PopupCoupon::ShowMessage(int n) {
     SetOkAlpha(1);
     SoundManager::GetInstance().PlaySFX("sound_cannot");
+    static const char* const kWhat[] = {"", "already used", "not valid", "the service could not be reached"};
+    Log::Info("coupon", std::string("message: ") + (n >= kUsed && n <= kUnreachable ? kWhat[n] : "?"));
     Node* msg = node()->Find("pop_coupon/msg");
     if (!msg) return;
     for (int i : {kUsed, kNotValid, kUnreachable})
