@@ -27,7 +27,10 @@
 #include "scene/SceneGame.h"
 #include "services/CSVParser.h"
 #include "services/LocalizingManager.h"
+#include "services/CouponManager.h"
+#include "services/PopupCoupon.h"
 #include "services/PopupLocal.h"
+#include "services/PopupReminder.h"
 #include "shell/SceneSplash.h"
 #include "tests/support/HeadlessWindow.h"
 #include "tests/support/ScreenFixture.h"
@@ -105,6 +108,26 @@ void ShowHelp(int n) {
     help->SetVisible(true);
 }
 
+// The coupon popup with its longest hint in the language, and message n when n > 0.
+void ShowCoupon(int message) {
+    PopupCoupon* popup = PopupCoupon::Create();
+    ASSERT_NE(popup, nullptr);
+    std::string longest;
+    for (int i = 1; i <= CouponHint::kCount; ++i) {
+        const std::string hint = LocalizingManager::GetStr(CouponHint::HintKey(i));
+        if (hint.size() > longest.size()) longest = hint;
+    }
+    popup->node()->Find("pop_coupon/hint/tf")->GetComponent<Text>()->text = longest;
+    CouponManager* check = popup->Manager();
+    ASSERT_NE(check, nullptr);
+    if (message == PopupCoupon::kUsed) check->OnClose.Invoke();
+    if (message == PopupCoupon::kNotValid || message == PopupCoupon::kUnreachable) {
+        check->refusal = message == PopupCoupon::kNotValid ? CouponManager::Refusal::NotValid
+                                                           : CouponManager::Refusal::Unreachable;
+        check->OnCancel.Invoke();
+    }
+}
+
 // New screens and popups join here.
 const std::vector<ScreenCase>& Screens() {
     static const std::vector<ScreenCase> screens = {
@@ -147,6 +170,14 @@ const std::vector<ScreenCase>& Screens() {
         {"help1", kPlayingSave, "SceneGame", "PopupHelpUpgrade", [](const ScreenKit&) { ShowHelp(1); }},
         {"help2", kPlayingSave, "SceneGame", "PopupHelpUpgrade", [](const ScreenKit&) { ShowHelp(2); }},
         {"help3", kPlayingSave, "SceneGame", "PopupHelpUpgrade", [](const ScreenKit&) { ShowHelp(3); }},
+        {"coupon", kPlayingSave, "SceneGame", "PopupCoupon", [](const ScreenKit&) { ShowCoupon(0); }},
+        {"coupon_used", kPlayingSave, "SceneGame", "PopupCoupon",
+         [](const ScreenKit&) { ShowCoupon(PopupCoupon::kUsed); }, 10},
+        {"coupon_not_valid", kPlayingSave, "SceneGame", "PopupCoupon",
+         [](const ScreenKit&) { ShowCoupon(PopupCoupon::kNotValid); }, 10},
+        {"coupon_unreachable", kPlayingSave, "SceneGame", "PopupCoupon",
+         [](const ScreenKit&) { ShowCoupon(PopupCoupon::kUnreachable); }, 10},
+        {"reminder", kPlayingSave, "SceneGame", "PopupReminder", [](const ScreenKit&) { PopupReminder::Create(); }},
     };
     return screens;
 }
