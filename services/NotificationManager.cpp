@@ -58,21 +58,15 @@ std::vector<std::string> SplitTabs(const std::string& data) {
 
 }  // namespace
 
-// Checks for the tapped notification when created and each time the game comes back from the background.
-class LocalNotificationHost : public Component {
-public:
-    void Awake() override {
-        on_pause_ = Services::Loop().OnApplicationPause.Add([](bool paused) {
-            if (paused) return;
-            Services::Notifications().ClearBadge();
-            NotificationManager::CheckResume();
-        });
-        NotificationManager::CheckResume();
-    }
+// The returns from the background, while Init's set-up holds.
+ScopedConnection& Returns() {
+    static ScopedConnection c;
+    return c;
+}
 
-private:
-    ScopedConnection on_pause_;
-};
+// The persistent object of the notifications; the set-up it stands for checks for a tapped notification
+// at once and after each return from the background.
+class LocalNotificationHost : public Component {};
 
 const std::vector<NotificationManager::Holiday>& NotificationManager::Holidays() {
     static const std::vector<Holiday> holidays = {
@@ -95,14 +89,21 @@ void NotificationManager::Init() {
     NotificationService& service = Services::Notifications();
     service.SetupChannel({"wobbleroo", "Wobble Roo", "Reminders", 7});
     Arrivals() = service.OnReceived.Add([](const LocalNotification& n) { OnReceived(n); });
+    Returns() = Services::Loop().OnApplicationPause.Add([](bool paused) {
+        if (paused) return;
+        Services::Notifications().ClearBadge();
+        CheckResume();
+    });
     Node& host = World::Get().Persistent(kHostName);
     if (!host.GetComponent<LocalNotificationHost>()) host.AddComponent<LocalNotificationHost>();
     ready = true;
+    CheckResume();
 }
 
 void NotificationManager::Reset() {
     ready = false;
     Arrivals() = ScopedConnection();
+    Returns() = ScopedConnection();
     check_attendance_from_notification = nullptr;
     attendance_from_notification = false;
 }

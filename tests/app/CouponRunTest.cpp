@@ -14,13 +14,6 @@ namespace {
 const std::string kGame = std::string(WOBBLE_BINARY_DIR) + "/app/wobble-roo";
 const std::string kService = std::string(WOBBLE_BINARY_DIR) + "/service/wobble-service";
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 // Opens the coupon popup, then enters each code in turn, 80 frames apart.
 std::string EnterCodes(const std::vector<std::string>& codes) {
     std::ostringstream s;
@@ -63,8 +56,8 @@ TEST(CouponRun, ACodeFromTheTablePaysOnceAndTheRestChangeNothing) {
         EXPECT_EQ(store->GetInt("GoldManager.gem"), 40);
         EXPECT_EQ(store->GetString("CouponManager.coupon"), "TESTGEMS");
     }
-    EXPECT_NE(ReadAll(dir + "/data/analytics.jsonl").find("\"coupon-TESTGEMS\""), std::string::npos);
-    const std::string log = ReadAll(dir + "/data/wobble.log");
+    EXPECT_NE(test::ReadFile(dir + "/data/analytics.jsonl").find("\"coupon-TESTGEMS\""), std::string::npos);
+    const std::string log = test::ReadFile(dir + "/data/wobble.log");
     const auto used = log.find("message: already used");
     const auto invalid = log.find("message: not valid");
     EXPECT_NE(used, std::string::npos) << log;
@@ -77,7 +70,7 @@ TEST(CouponRun, ACodeFromTheTablePaysOnceAndTheRestChangeNothing) {
     ASSERT_TRUE(store) << error;
     EXPECT_EQ(store->GetInt("GoldManager.gem"), 40);
     EXPECT_EQ(store->GetString("CouponManager.coupon"), "TESTGEMS");
-    EXPECT_NE(ReadAll(dir + "/data/wobble.log").find("message: the service could not be reached"),
+    EXPECT_NE(test::ReadFile(dir + "/data/wobble.log").find("message: the service could not be reached"),
               std::string::npos);
 }
 

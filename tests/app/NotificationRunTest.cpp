@@ -6,7 +6,6 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
 
 #include "platform/SqlitePreferencesStore.h"
 #include "tests/support/ChildProcess.h"
@@ -16,13 +15,6 @@ namespace wobble {
 namespace {
 
 const std::string kGame = std::string(WOBBLE_BINARY_DIR) + "/app/wobble-roo";
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 // Runs the game with TZ set to zone (the game reads the zone from its environment).
 int RunIn(const char* zone, std::vector<std::string> args) {
@@ -58,7 +50,7 @@ TEST(NotificationRun, TheRemindersAreLeftInTheFileAtLocalTimesOfTheZone) {
         ASSERT_EQ(RunIn(zone.tz, {"--frames", "30", "--scene", "game", "--data-dir", dir, "--seed", dir + "/seed.json",
                                   "--clock-offset", offset}),
                   0);
-        const auto file = nlohmann::json::parse(ReadAll(dir + "/notifications.json"), nullptr, false);
+        const auto file = nlohmann::json::parse(test::ReadFile(dir + "/notifications.json"), nullptr, false);
         ASSERT_TRUE(file.is_object());
         std::set<int> ids;
         std::set<std::string> clock_times;
@@ -106,10 +98,10 @@ TEST(NotificationRun, ATapOnAReminderOpensWhatItCarries) {
     // The next-day reminder asks for the attendance calendar.
     ASSERT_EQ(RunIn("Asia/Tokyo", {"--frames", "30", "--scene", "game", "--data-dir", dir, "--tap-notification", "1"}),
               0);
-    const std::string events = ReadAll(dir + "/analytics.jsonl");
+    const std::string events = test::ReadFile(dir + "/analytics.jsonl");
     EXPECT_NE(events.find("\"LocalNitification-christmas-checkin\""), std::string::npos);
     EXPECT_NE(events.find("\"LocalNitification-firstFever-checkin\""), std::string::npos);
-    EXPECT_NE(ReadAll(dir + "/wobble.log").find("next-day reminder"), std::string::npos);
+    EXPECT_NE(test::ReadFile(dir + "/wobble.log").find("next-day reminder"), std::string::npos);
     std::string error;
     auto store = SqlitePreferencesStore::Open(dir, &error);
     ASSERT_TRUE(store) << error;
