@@ -26,8 +26,8 @@ json ToJson(const LocalNotification& n, const DeviceClock& clock) {
     return {{"id", n.id},
             {"title", n.title},
             {"text", n.text},
-            {"fire_local", DesktopNotificationService::LocalTimeText(n.fire_utc_ms,
-                                                                     clock.UtcOffsetMinutesAt(n.fire_utc_ms))},
+            {"fire_local", DesktopNotificationService::LocalTimeText(
+                               n.fire_utc_ms, clock.UtcOffsetMinutesAt(n.fire_utc_ms))},
             {"fire_utc_ms", n.fire_utc_ms},
             {"data", n.data}};
 }
@@ -66,7 +66,9 @@ void ReadList(const json& root, const char* key, std::vector<LocalNotification>&
     }
 }
 
-bool ById(const LocalNotification& a, const LocalNotification& b) { return a.id < b.id; }
+bool ById(const LocalNotification& a, const LocalNotification& b) {
+    return a.id < b.id;
+}
 
 }  // namespace
 
@@ -111,8 +113,8 @@ DesktopNotificationService::DesktopNotificationService(Options options, FrameLoo
                                     options_.path + "; starting as usual");
         }
     }
-    check_timer_ = loop_.Repeat(kCheckInterval_sec, kCheckInterval_sec, [this] { DeliverDue(); },
-                                TimeKind::Unscaled);
+    check_timer_ = loop_.Repeat(
+        kCheckInterval_sec, kCheckInterval_sec, [this] { DeliverDue(); }, TimeKind::Unscaled);
 }
 
 DesktopNotificationService::~DesktopNotificationService() {
@@ -192,8 +194,9 @@ void DesktopNotificationService::Schedule(const LocalNotification& notification)
 
 void DesktopNotificationService::Cancel(int id) {
     const auto before = pending_.size();
-    pending_.erase(std::remove_if(pending_.begin(), pending_.end(), [id](const auto& n) { return n.id == id; }),
-                   pending_.end());
+    pending_.erase(
+        std::remove_if(pending_.begin(), pending_.end(), [id](const auto& n) { return n.id == id; }),
+        pending_.end());
     if (pending_.size() != before) Write();
 }
 
@@ -216,9 +219,9 @@ void DesktopNotificationService::DeliverDue() {
     }
     if (due.empty()) return;
     for (const auto& n : due) {
-        delivered_.erase(std::remove_if(delivered_.begin(), delivered_.end(),
-                                        [&](const auto& d) { return d.id == n.id; }),
-                         delivered_.end());
+        delivered_.erase(
+            std::remove_if(delivered_.begin(), delivered_.end(), [&](const auto& d) { return d.id == n.id; }),
+            delivered_.end());
         delivered_.push_back(n);
     }
     Write();

@@ -35,7 +35,8 @@ std::optional<CouponTable> CouponTable::Parse(std::string_view json, std::string
     const auto root = nlohmann::json::parse(json, nullptr, /*allow_exceptions=*/false);
     if (root.is_discarded() || !root.is_object()) return fail("the coupon table is not a JSON object");
     auto coupons = root.find("coupons");
-    if (coupons == root.end() || !coupons->is_object()) return fail("the coupon table has no \"coupons\" object");
+    if (coupons == root.end() || !coupons->is_object())
+        return fail("the coupon table has no \"coupons\" object");
     CouponTable table;
     for (auto it = coupons->begin(); it != coupons->end(); ++it) {
         const std::string code = Normalize(it.key());
@@ -75,11 +76,12 @@ int CouponTable::Value(std::string_view code) const {
 
 void MountCouponRoute(httplib::Server& server, std::shared_ptr<const CouponTable> table) {
     if (!table) table = std::make_shared<const CouponTable>();
-    server.Get(R"(/pet/server/coupon\.php)", [table](const httplib::Request& request, httplib::Response& response) {
-        const std::string code = request.has_param("code") ? request.get_param_value("code") : "";
-        response.set_header("Cache-Control", "no-store");
-        response.set_content(std::to_string(table->Value(code)) + "\n", "text/plain");
-    });
+    server.Get(R"(/pet/server/coupon\.php)",
+               [table](const httplib::Request& request, httplib::Response& response) {
+                   const std::string code = request.has_param("code") ? request.get_param_value("code") : "";
+                   response.set_header("Cache-Control", "no-store");
+                   response.set_content(std::to_string(table->Value(code)) + "\n", "text/plain");
+               });
 }
 
 }  // namespace wobble::service

@@ -123,8 +123,8 @@ int main(int argc, char** argv) {
                   << " " << response.status << "\n";
     });
     wobble::service::ServiceOptions options;
-    const std::string coupons = flags.coupons_path.empty() ? wobble::service::CouponTable::DefaultPath()
-                                                          : flags.coupons_path;
+    const std::string coupons =
+        flags.coupons_path.empty() ? wobble::service::CouponTable::DefaultPath() : flags.coupons_path;
     if (coupons.empty()) {
         std::cerr << "wobble-service: no coupons.json beside the program; every coupon is worth 0\n";
     } else {

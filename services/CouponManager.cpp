@@ -88,7 +88,8 @@ void CouponManager::EnsureUsed() {
             start = end + 1;
         }
     }
-    if (!u.on_reset.Connected()) u.on_reset = CustomDataManager::GetInstance().OnReset().Add([] { ResetMemory(); });
+    if (!u.on_reset.Connected())
+        u.on_reset = CustomDataManager::GetInstance().OnReset().Add([] { ResetMemory(); });
 }
 
 void CouponManager::SaveUsed() {

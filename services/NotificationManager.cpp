@@ -14,8 +14,8 @@ namespace wobble {
 
 namespace ns = notification_schedule;
 
-const std::vector<std::string> NotificationManager::ChainD2 = {"CHICKLOVE", "EGGSTRA",    "PEEPPEEP", "FLUFFY",
-                                                               "CANCAN",    "GOLDNUGGET", "HATCHDAY"};
+const std::vector<std::string> NotificationManager::ChainD2 = {
+    "CHICKLOVE", "EGGSTRA", "PEEPPEEP", "FLUFFY", "CANCAN", "GOLDNUGGET", "HATCHDAY"};
 const std::vector<std::string> NotificationManager::ChainSaturday = {"SATURDAY", "WEEKENDFUN", "SUNNYSAT",
                                                                      "PARTYCHICK"};
 const std::vector<std::string> NotificationManager::ChainSunday = {"SUNDAY", "LAZYSUNDAY", "BRUNCHTIME",
@@ -28,12 +28,24 @@ namespace {
 
 constexpr int kSaturday = 6, kSunday = 0;
 
-CivilDate Halloween(const CivilDate& t) { return ns::NextAnnual(t, 10, 31); }
-CivilDate Christmas(const CivilDate& t) { return ns::NextAnnual(t, 12, 25); }
-CivilDate NewYear(const CivilDate& t) { return ns::NextAnnual(t, 1, 1); }
-CivilDate Valentine(const CivilDate& t) { return ns::NextAnnual(t, 2, 14); }
-CivilDate July4(const CivilDate& t) { return ns::NextAnnual(t, 7, 4); }
-CivilDate Clover(const CivilDate& t) { return ns::NextAnnual(t, 3, 17); }
+CivilDate Halloween(const CivilDate& t) {
+    return ns::NextAnnual(t, 10, 31);
+}
+CivilDate Christmas(const CivilDate& t) {
+    return ns::NextAnnual(t, 12, 25);
+}
+CivilDate NewYear(const CivilDate& t) {
+    return ns::NextAnnual(t, 1, 1);
+}
+CivilDate Valentine(const CivilDate& t) {
+    return ns::NextAnnual(t, 2, 14);
+}
+CivilDate July4(const CivilDate& t) {
+    return ns::NextAnnual(t, 7, 4);
+}
+CivilDate Clover(const CivilDate& t) {
+    return ns::NextAnnual(t, 3, 17);
+}
 
 // The service's arrivals, while Init's set-up holds.
 ScopedConnection& Arrivals() {
@@ -70,10 +82,14 @@ class LocalNotificationHost : public Component {};
 
 const std::vector<NotificationManager::Holiday>& NotificationManager::Holidays() {
     static const std::vector<Holiday> holidays = {
-        {12, "easter", "EASTEREGG", &ns::NextEaster},         {13, "halloween", "SPOOKYCHICK", &Halloween},
-        {14, "christmas", "MERRYROO", &Christmas},            {15, "newyear", "NEWYEARROO", &NewYear},
-        {16, "valentine", "CHICKHEART", &Valentine},          {17, "thanksgiving", "THANKSROO", &ns::NextThanksgiving},
-        {18, "july4", "FIREWORKS", &July4},                   {19, "clover", "LUCKYCLOVER", &Clover},
+        {12, "easter", "EASTEREGG", &ns::NextEaster},
+        {13, "halloween", "SPOOKYCHICK", &Halloween},
+        {14, "christmas", "MERRYROO", &Christmas},
+        {15, "newyear", "NEWYEARROO", &NewYear},
+        {16, "valentine", "CHICKHEART", &Valentine},
+        {17, "thanksgiving", "THANKSROO", &ns::NextThanksgiving},
+        {18, "july4", "FIREWORKS", &July4},
+        {19, "clover", "LUCKYCLOVER", &Clover},
     };
     return holidays;
 }
@@ -147,8 +163,8 @@ void NotificationManager::ScheduleNextDay(const LocalTime& now) {
              ns::ReminderFireUtcMs(now, 1, Zone()), "");
 }
 
-void NotificationManager::ScheduleWeek(int id, const char* type, const std::vector<std::string>& chain, int days,
-                                       const LocalTime& now) {
+void NotificationManager::ScheduleWeek(int id, const char* type, const std::vector<std::string>& chain,
+                                       int days, const LocalTime& now) {
     const std::string code = GetCoupon(chain);
     if (code.empty()) {
         Cancel(id);
@@ -226,7 +242,8 @@ void NotificationManager::OnReceived(const LocalNotification& notification) {
         ScheduleWeek(kIdTwoDays, "secondFever", ChainD2, 2, now);
     } else if (type == "saturdayFever" || type == "saturdayFever2") {
         const int d = ns::DaysUntil(now.weekday, kSaturday) + (type == "saturdayFever2" ? 7 : 0);
-        ScheduleWeek(type == "saturdayFever" ? kIdSaturday : kIdSaturday2, type.c_str(), ChainSaturday, d, now);
+        ScheduleWeek(type == "saturdayFever" ? kIdSaturday : kIdSaturday2, type.c_str(), ChainSaturday, d,
+                     now);
     } else if (type == "sunday" || type == "sunday2") {
         const int d = ns::DaysUntil(now.weekday, kSunday) + (type == "sunday2" ? 7 : 0);
         ScheduleWeek(type == "sunday" ? kIdSunday : kIdSunday2, type.c_str(), ChainSunday, d, now);

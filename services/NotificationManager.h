@@ -52,8 +52,8 @@ public:
     static bool IsSwitchedOff();
 
     // Replaces notification id with one at fire_utc_ms; only once Init ran.
-    static void Schedule(int id, const std::string& type, const std::string& message, std::int64_t fire_utc_ms,
-                         const std::string& coupon);
+    static void Schedule(int id, const std::string& type, const std::string& message,
+                         std::int64_t fire_utc_ms, const std::string& coupon);
     // Only once Init ran.
     static void Cancel(int id);
     // The first code of the chain not yet redeemed, else "".

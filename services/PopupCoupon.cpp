@@ -38,7 +38,8 @@ void PopupCoupon::CheckResumed() {
 
 void PopupCoupon::Register() {
     PopupManager::RegisterPopup<PopupCoupon>(kName);
-    Templates::RegisterComponent("CouponHint", [](Node& n, TemplateFields&) { n.AddComponent<CouponHint>(); });
+    Templates::RegisterComponent("CouponHint",
+                                 [](Node& n, TemplateFields&) { n.AddComponent<CouponHint>(); });
 }
 
 void PopupCoupon::OnEnableChild() {
@@ -56,14 +57,16 @@ void PopupCoupon::OnEnableChild() {
     connections_.emplace_back(manager_->OnCancel.Add([self] {
         auto* p = self();
         if (!p || !p->manager_) return;
-        p->ShowMessage(p->manager_->refusal == CouponManager::Refusal::Unreachable ? kUnreachable : kNotValid);
+        p->ShowMessage(p->manager_->refusal == CouponManager::Refusal::Unreachable ? kUnreachable
+                                                                                   : kNotValid);
     }));
     connections_.emplace_back(manager_->OnClose.Add([self] {
         if (auto* p = self()) p->ShowMessage(kUsed);
     }));
     auto bind = [&](const char* path, std::function<void()> fn) {
         Node* n = root.Find(path);
-        if (auto* b = n ? n->GetComponent<Button>() : nullptr) connections_.emplace_back(b->onClick.Add(std::move(fn)));
+        if (auto* b = n ? n->GetComponent<Button>() : nullptr)
+            connections_.emplace_back(b->onClick.Add(std::move(fn)));
     };
     bind("pop_coupon/btn_ok", [self] {
         if (auto* p = self()) p->OnClickOk();

@@ -32,7 +32,8 @@ void PopupReminder::OnEnableChild() {
     const NodeHandle h = handle();
     auto bind = [&](const char* path, std::function<void()> fn) {
         Node* n = root.Find(path);
-        if (auto* b = n ? n->GetComponent<Button>() : nullptr) connections_.emplace_back(b->onClick.Add(std::move(fn)));
+        if (auto* b = n ? n->GetComponent<Button>() : nullptr)
+            connections_.emplace_back(b->onClick.Add(std::move(fn)));
     };
     bind("pop_reminder/btn_turn_on", [h] {
         if (auto* p = Resolve<PopupReminder>(h)) p->OnClickTurnOn();

@@ -31,9 +31,9 @@ std::string EnterCodes(const std::vector<std::string>& codes) {
 // A run on the save in dir; the first one starts from dir's seed.
 int RunGame(const std::string& dir, const std::string& url, const std::string& script, bool seed) {
     std::ofstream(dir + "/play.script") << script;
-    std::vector<std::string> argv = {kGame,      "--headless", "--fast", "--frames", "400", "--scene", "game",
-                                     "--data-dir", dir + "/data", "--script", dir + "/play.script",
-                                     "--service-url", url};
+    std::vector<std::string> argv = {
+        kGame,        "--headless",  "--fast",   "--frames",           "400",           "--scene", "game",
+        "--data-dir", dir + "/data", "--script", dir + "/play.script", "--service-url", url};
     if (seed) argv.insert(argv.end(), {"--seed", dir + "/seed.json"});
     test::ChildProcess game(argv);
     return game.Wait(120);

@@ -47,8 +47,8 @@ TEST(NotificationRun, TheRemindersAreLeftInTheFileAtLocalTimesOfTheZone) {
                                 std::chrono::system_clock::now().time_since_epoch())
                                 .count();
         const std::string offset = std::to_string(1798113600000LL - now_ms);
-        ASSERT_EQ(RunIn(zone.tz, {"--frames", "30", "--scene", "game", "--data-dir", dir, "--seed", dir + "/seed.json",
-                                  "--clock-offset", offset}),
+        ASSERT_EQ(RunIn(zone.tz, {"--frames", "30", "--scene", "game", "--data-dir", dir, "--seed",
+                                  dir + "/seed.json", "--clock-offset", offset}),
                   0);
         const auto file = nlohmann::json::parse(test::ReadFile(dir + "/notifications.json"), nullptr, false);
         ASSERT_TRUE(file.is_object());
@@ -62,7 +62,8 @@ TEST(NotificationRun, TheRemindersAreLeftInTheFileAtLocalTimesOfTheZone) {
             clock_times.insert(local.substr(11, 5));
             EXPECT_EQ(n["title"], "Wobble Roo");
             const std::string data = n["data"];
-            EXPECT_EQ(data.substr(data.rfind('\t') + 1), std::to_string(n["fire_utc_ms"].get<long long>() / 1000));
+            EXPECT_EQ(data.substr(data.rfind('\t') + 1),
+                      std::to_string(n["fire_utc_ms"].get<long long>() / 1000));
         }
         EXPECT_EQ(ids, (std::set<int>{1, 2, 3, 7, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}));
         // One wall-clock time for all: an hour before the device's time of day.
@@ -71,15 +72,17 @@ TEST(NotificationRun, TheRemindersAreLeftInTheFileAtLocalTimesOfTheZone) {
         EXPECT_EQ(*clock_times.begin(), tokyo ? "20:00" : "06:00");
         // Thursday 24 December: tomorrow, the day after, Saturday and Sunday, and the holidays' own days.
         const std::map<int, std::string> expected = {
-            {1, "2026-12-25"},  {2, "2026-12-26"},  {3, "2026-12-26"},  {7, "2027-01-02"},  {10, "2026-12-27"},
-            {11, "2027-01-03"}, {12, "2027-03-28"}, {13, "2027-10-31"}, {14, "2026-12-25"}, {15, "2027-01-01"},
-            {16, "2027-02-14"}, {17, "2027-11-25"}, {18, "2027-07-04"}, {19, "2027-03-17"}};
+            {1, "2026-12-25"},  {2, "2026-12-26"},  {3, "2026-12-26"},  {7, "2027-01-02"},
+            {10, "2026-12-27"}, {11, "2027-01-03"}, {12, "2027-03-28"}, {13, "2027-10-31"},
+            {14, "2026-12-25"}, {15, "2027-01-01"}, {16, "2027-02-14"}, {17, "2027-11-25"},
+            {18, "2027-07-04"}, {19, "2027-03-17"}};
         EXPECT_EQ(dates, expected);
         // In New York, Easter, Halloween, 4 July and 17 March 2027 fall in summer time.
         const std::set<int> summer = tokyo ? std::set<int>{} : std::set<int>{12, 13, 18, 19};
         for (const auto& n : file["notifications"]) {
             const std::string local = n["fire_local"];
-            EXPECT_EQ(local.substr(19), summer.count(n["id"].get<int>()) ? "-04:00" : zone.winter_offset) << local;
+            EXPECT_EQ(local.substr(19), summer.count(n["id"].get<int>()) ? "-04:00" : zone.winter_offset)
+                << local;
         }
         EXPECT_EQ(file["notifications"][0]["text"], "Your chick misses you! Come back and say hi.");
     }
@@ -88,15 +91,18 @@ TEST(NotificationRun, TheRemindersAreLeftInTheFileAtLocalTimesOfTheZone) {
 TEST(NotificationRun, ATapOnAReminderOpensWhatItCarries) {
     const std::string dir = test::MakeTempDir("notifytap");
     std::ofstream(dir + "/seed.json") << R"({"isClear": 4})";
-    ASSERT_EQ(RunIn("Asia/Tokyo", {"--frames", "20", "--scene", "game", "--data-dir", dir, "--seed", dir + "/seed.json"}),
+    ASSERT_EQ(RunIn("Asia/Tokyo",
+                    {"--frames", "20", "--scene", "game", "--data-dir", dir, "--seed", dir + "/seed.json"}),
               0);
-    // The Christmas reminder carries its code: the coupon popup is up with it (closing it proves it is there).
+    // The Christmas reminder carries its code: the coupon popup is up with it (closing it proves it is
+    // there).
     std::ofstream(dir + "/close.script") << "at 40 tap @PopupCoupon/pop_coupon/btn_close\n";
-    ASSERT_EQ(RunIn("Asia/Tokyo", {"--frames", "60", "--scene", "game", "--data-dir", dir, "--tap-notification",
-                                   "14", "--script", dir + "/close.script"}),
+    ASSERT_EQ(RunIn("Asia/Tokyo", {"--frames", "60", "--scene", "game", "--data-dir", dir,
+                                   "--tap-notification", "14", "--script", dir + "/close.script"}),
               0);
     // The next-day reminder asks for the attendance calendar.
-    ASSERT_EQ(RunIn("Asia/Tokyo", {"--frames", "30", "--scene", "game", "--data-dir", dir, "--tap-notification", "1"}),
+    ASSERT_EQ(RunIn("Asia/Tokyo",
+                    {"--frames", "30", "--scene", "game", "--data-dir", dir, "--tap-notification", "1"}),
               0);
     const std::string events = test::ReadFile(dir + "/analytics.jsonl");
     EXPECT_NE(events.find("\"LocalNitification-christmas-checkin\""), std::string::npos);

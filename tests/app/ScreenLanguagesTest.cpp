@@ -26,8 +26,8 @@
 #include "scene/PopupCustom.h"
 #include "scene/SceneGame.h"
 #include "services/CSVParser.h"
-#include "services/LocalizingManager.h"
 #include "services/CouponManager.h"
+#include "services/LocalizingManager.h"
 #include "services/PopupCoupon.h"
 #include "services/PopupLocal.h"
 #include "services/PopupReminder.h"
@@ -177,7 +177,8 @@ const std::vector<ScreenCase>& Screens() {
          [](const ScreenKit&) { ShowCoupon(PopupCoupon::kNotValid); }, 10},
         {"coupon_unreachable", kPlayingSave, "SceneGame", "PopupCoupon",
          [](const ScreenKit&) { ShowCoupon(PopupCoupon::kUnreachable); }, 10},
-        {"reminder", kPlayingSave, "SceneGame", "PopupReminder", [](const ScreenKit&) { PopupReminder::Create(); }},
+        {"reminder", kPlayingSave, "SceneGame", "PopupReminder",
+         [](const ScreenKit&) { PopupReminder::Create(); }},
     };
     return screens;
 }

@@ -80,7 +80,8 @@ TEST_F(NotificationDesktopTest, DueNotificationsAreDeliveredWhileRunningAndCanBe
     const std::int64_t fire2 = clock.UtcNowMs() + 1500;
     {
         auto service = Open();
-        ScopedConnection c = service->OnReceived.Add([&](const LocalNotification& n) { received.push_back(n.id); });
+        ScopedConnection c =
+            service->OnReceived.Add([&](const LocalNotification& n) { received.push_back(n.id); });
         service->Schedule(Make(2, fire2));
         service->Schedule(Make(5, clock.UtcNowMs() + 600000));
         loop.Step(1.0);
@@ -97,7 +98,8 @@ TEST_F(NotificationDesktopTest, DueNotificationsAreDeliveredWhileRunningAndCanBe
     auto tapped = Open(2);
     std::vector<std::string> answers;
     for (int i = 0; i < 2; ++i)
-        tapped->LastResponded([&](std::optional<LocalNotification> n) { answers.push_back(n ? n->data : "none"); });
+        tapped->LastResponded(
+            [&](std::optional<LocalNotification> n) { answers.push_back(n ? n->data : "none"); });
     loop.Step(0.01);
     EXPECT_EQ(answers, (std::vector<std::string>{Make(2, fire2).data, Make(2, fire2).data}));
     EXPECT_TRUE(tapped->Delivered().empty());
@@ -123,7 +125,8 @@ TEST_F(NotificationDesktopTest, NotificationsDueWhileNoGameRanGoToTheTrayNotToTh
 }
 
 TEST_F(NotificationDesktopTest, PermissionFollowsTheScenarioOnALaterFrame) {
-    ASSERT_TRUE(SimScenario::Parse(R"({"notifications": {"permission": ["denied", "granted"]}})", &sim, nullptr));
+    ASSERT_TRUE(
+        SimScenario::Parse(R"({"notifications": {"permission": ["denied", "granted"]}})", &sim, nullptr));
     auto service = Open();
     std::vector<bool> answers;
     for (int i = 0; i < 3; ++i) service->RequestPermission([&](bool g) { answers.push_back(g); });
@@ -147,7 +150,8 @@ TEST_F(NotificationDesktopTest, AnUnreadableFileIsMovedAsideAndTheGameStartsEmpt
     EXPECT_TRUE(service->Pending().empty());
     EXPECT_TRUE(std::filesystem::exists(path + ".unreadable"));
     // Entries it cannot read are skipped, the rest kept.
-    std::ofstream(path) << R"({"notifications": [{"id": "x"}, {"id": 4, "title": "t", "text": "x", "data": "d",
+    std::ofstream(path)
+        << R"({"notifications": [{"id": "x"}, {"id": 4, "title": "t", "text": "x", "data": "d",
                                 "fire_utc_ms": 1898160400000}]})";
     EXPECT_EQ(Open()->Pending().size(), 1u);
 }

@@ -19,10 +19,14 @@ TEST(CouponTable, TheRouteAnswersEachCodesWorthInAnySpelling) {
     test::RunningService running(std::make_unique<httplib::Server>(), options);
     httplib::Client client("127.0.0.1", running.Port());
     const std::pair<const char*, const char*> cases[] = {
-        {"/pet/server/coupon.php?code=PIZZA", "10\n"},    {"/pet/server/coupon.php?code=pizza", "10\n"},
-        {"/pet/server/coupon.php?code=%20Pizza%20", "10\n"}, {"/pet/server/coupon.php?code=BIGONE", "100000\n"},
-        {"/pet/server/coupon.php?code=NOPE", "0\n"},      {"/pet/server/coupon.php?code=", "0\n"},
-        {"/pet/server/coupon.php", "0\n"},                {"/pet/server/coupon.php?code=%3B%00x", "0\n"},
+        {"/pet/server/coupon.php?code=PIZZA", "10\n"},
+        {"/pet/server/coupon.php?code=pizza", "10\n"},
+        {"/pet/server/coupon.php?code=%20Pizza%20", "10\n"},
+        {"/pet/server/coupon.php?code=BIGONE", "100000\n"},
+        {"/pet/server/coupon.php?code=NOPE", "0\n"},
+        {"/pet/server/coupon.php?code=", "0\n"},
+        {"/pet/server/coupon.php", "0\n"},
+        {"/pet/server/coupon.php?code=%3B%00x", "0\n"},
     };
     for (const auto& [path, body] : cases) {
         const auto response = client.Get(path);
@@ -34,8 +38,9 @@ TEST(CouponTable, TheRouteAnswersEachCodesWorthInAnySpelling) {
 }
 
 TEST(CouponTable, ATableWithAnEntryThatIsNoSaneAmountIsRefused) {
-    for (const char* text : {"[]", "{}", R"({"coupons": []})", R"({"coupons": {"A": 0}})", R"({"coupons": {"A": 1.5}})",
-                             R"({"coupons": {"A": "10"}})", R"({"coupons": {"A": 100001}})", R"({"coupons": {" ": 5}})"}) {
+    for (const char* text :
+         {"[]", "{}", R"({"coupons": []})", R"({"coupons": {"A": 0}})", R"({"coupons": {"A": 1.5}})",
+          R"({"coupons": {"A": "10"}})", R"({"coupons": {"A": 100001}})", R"({"coupons": {" ": 5}})"}) {
         std::string why;
         EXPECT_FALSE(CouponTable::Parse(text, &why)) << text;
         EXPECT_FALSE(why.empty()) << text;

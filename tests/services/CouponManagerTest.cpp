@@ -14,18 +14,18 @@ namespace {
 
 TEST(CouponCode, IsTrimmedAndUpperCasedTheSameEverywhere) {
     const std::pair<const char*, const char*> cases[] = {
-        {"abc", "ABC"}, {"  aBc \n", "ABC"}, {"\tWobbleRoo\r", "WOBBLEROO"}, {"9gag", "9GAG"},
-        {"", ""},       {"   ", ""},        {"ünï", "üNï"},  // letters beyond ASCII are left as typed
+        {"abc", "ABC"}, {"  aBc \n", "ABC"}, {"\tWobbleRoo\r", "WOBBLEROO"}, {"9gag", "9GAG"}, {"", ""},
+        {"   ", ""},    {"ünï", "üNï"},  // letters beyond ASCII are left as typed
     };
     for (const auto& [typed, code] : cases) EXPECT_EQ(CouponManager::Normalize(typed), code) << typed;
 }
 
 TEST(CouponAnswer, PaysOnlyAWholeNumberWithinTheBound) {
-    const std::pair<const char*, int> paying[] = {
-        {"50", 50}, {"50\n", 50}, {"  50 \r\n", 50}, {"\t7", 7}, {"0050", 50}, {"1", 1}, {"100000", 100000}};
+    const std::pair<const char*, int> paying[] = {{"50", 50},   {"50\n", 50}, {"  50 \r\n", 50}, {"\t7", 7},
+                                                  {"0050", 50}, {"1", 1},     {"100000", 100000}};
     for (const auto& [body, gems] : paying) EXPECT_EQ(CouponManager::ParseReward(body), gems) << body;
-    for (const char* body : {"", " ", "0", "-5", "+5", "50abc", "0.5", "12.7", "1e10", "inf", "nan", "5 0", "100001",
-                             "99999999999999999999", "0x10", "\xEF\xBC\x95"}) {
+    for (const char* body : {"", " ", "0", "-5", "+5", "50abc", "0.5", "12.7", "1e10", "inf", "nan", "5 0",
+                             "100001", "99999999999999999999", "0x10", "\xEF\xBC\x95"}) {
         std::string why;
         EXPECT_EQ(CouponManager::ParseReward(body, &why), std::nullopt) << body;
         EXPECT_FALSE(why.empty()) << body;

@@ -81,7 +81,8 @@ TEST_F(NotificationManagerTest, APassSchedulesEverySeriesAtItsLocalTime) {
         const LocalNotification& n = notify.pending.at(id);
         EXPECT_EQ(n.title, "Wobble Roo");
         EXPECT_EQ(n.data, NotificationManager::MakeData(type, code, n.fire_utc_ms)) << id;
-        EXPECT_EQ(n.text, *code ? std::string("[COUPON] ") + code : "Your chick misses you! Come back and say hi.");
+        EXPECT_EQ(n.text,
+                  *code ? std::string("[COUPON] ") + code : "Your chick misses you! Come back and say hi.");
         EXPECT_EQ(FireLocal(id), when) << type;
     }
 }
@@ -184,9 +185,12 @@ TEST_F(NotificationManagerTest, AnArrivalSchedulesItsSeriesAgain) {
     NotificationManager::InitNotification();
     notify.pending.clear();
     clock.AdvanceMs(86400000);  // Saturday
-    const std::pair<const char*, std::vector<int>> cases[] = {
-        {"firstFever", {1}}, {"secondFever", {2}}, {"saturdayFever", {3}}, {"sunday2", {11}},
-        {"valentine", {12, 13, 14, 15, 16, 17, 18, 19}}, {"mystery", {}}};
+    const std::pair<const char*, std::vector<int>> cases[] = {{"firstFever", {1}},
+                                                              {"secondFever", {2}},
+                                                              {"saturdayFever", {3}},
+                                                              {"sunday2", {11}},
+                                                              {"valentine", {12, 13, 14, 15, 16, 17, 18, 19}},
+                                                              {"mystery", {}}};
     for (const auto& [type, ids] : cases) {
         notify.pending.clear();
         LocalNotification n;

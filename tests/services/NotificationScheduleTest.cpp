@@ -8,8 +8,11 @@ namespace {
 namespace ns = notification_schedule;
 
 TEST(NotificationSchedule, HolidayDates) {
-    const std::pair<int, CivilDate> easter[] = {
-        {2024, {2024, 3, 31}}, {2025, {2025, 4, 20}}, {2026, {2026, 4, 5}}, {2027, {2027, 3, 28}}, {2038, {2038, 4, 25}}};
+    const std::pair<int, CivilDate> easter[] = {{2024, {2024, 3, 31}},
+                                                {2025, {2025, 4, 20}},
+                                                {2026, {2026, 4, 5}},
+                                                {2027, {2027, 3, 28}},
+                                                {2038, {2038, 4, 25}}};
     for (const auto& [year, date] : easter) EXPECT_EQ(ns::EasterSunday(year), date) << year;
     EXPECT_EQ(ns::ThanksgivingThursday(2026), (CivilDate{2026, 11, 26}));
     EXPECT_EQ(ns::ThanksgivingThursday(2025), (CivilDate{2025, 11, 27}));
@@ -39,7 +42,8 @@ int CentralEurope(std::int64_t utc_ms) {
 }
 
 LocalTime LocalAt(CivilDate d, int h, int m, int offset) {
-    const std::int64_t utc = ns::LocalToUtcMs(d, h * 3600 + m * 60, [offset](std::int64_t) { return offset; });
+    const std::int64_t utc =
+        ns::LocalToUtcMs(d, h * 3600 + m * 60, [offset](std::int64_t) { return offset; });
     return CivilFromUtcMs(utc, offset);
 }
 
@@ -53,7 +57,8 @@ TEST(NotificationSchedule, RemindersKeepTheirWallClockAcrossSummerTime) {
     EXPECT_EQ(local.minute, 20);
     // Counted in plain seconds it would have come an hour late.
     EXPECT_EQ(fire, ns::LocalToUtcMs({2026, 4, 4}, 17 * 3600 + 20 * 60, &CentralEurope));
-    EXPECT_NE(fire, ns::LocalToUtcMs({2026, 3, 27}, 18 * 3600 + 20 * 60, &CentralEurope) + 8 * 86400000LL - 3600000);
+    EXPECT_NE(fire, ns::LocalToUtcMs({2026, 3, 27}, 18 * 3600 + 20 * 60, &CentralEurope) + 8 * 86400000LL -
+                        3600000);
 }
 
 TEST(NotificationSchedule, AReminderSetJustAfterMidnightFiresOnItsOwnDay) {
@@ -65,7 +70,8 @@ TEST(NotificationSchedule, AReminderSetJustAfterMidnightFiresOnItsOwnDay) {
         EXPECT_EQ(local.hour * 60 + local.minute, 0) << minute;
     }
     const LocalTime one = LocalAt({2026, 10, 30}, 1, 15, 540);
-    const LocalTime local = CivilFromUtcMs(ns::ReminderFireUtcMs(one, 1, [](std::int64_t) { return 540; }), 540);
+    const LocalTime local =
+        CivilFromUtcMs(ns::ReminderFireUtcMs(one, 1, [](std::int64_t) { return 540; }), 540);
     EXPECT_EQ(local.day, 31);
     EXPECT_EQ(local.hour * 60 + local.minute, 15);
 }

@@ -42,7 +42,9 @@ protected:
             ScreenFixture::Frames(1, dt_sec);
         }
     }
-    InputField& Field(PopupCoupon& p) { return *p.node()->Find("pop_coupon/tf_code")->GetComponent<InputField>(); }
+    InputField& Field(PopupCoupon& p) {
+        return *p.node()->Find("pop_coupon/tf_code")->GetComponent<InputField>();
+    }
     float OkAlpha(PopupCoupon& p) {
         return p.node()->Find("pop_coupon/btn_ok")->GetComponent<CanvasGroup>()->alpha;
     }
@@ -76,10 +78,8 @@ TEST_F(PopupCouponTest, ACodePaysItsGemsThenShowsUsedAndOthersSayWhyNot) {
     EXPECT_EQ(p->ShownMessage(), 0);
 
     const std::tuple<const char*, long, const char*, int> cases[] = {
-        {" FREE ", 200, "10", PopupCoupon::kUsed},
-        {"nope", 200, "0", PopupCoupon::kNotValid},
-        {"half", 200, "0.5", PopupCoupon::kNotValid},
-        {"down", 503, "", PopupCoupon::kUnreachable},
+        {" FREE ", 200, "10", PopupCoupon::kUsed},    {"nope", 200, "0", PopupCoupon::kNotValid},
+        {"half", 200, "0.5", PopupCoupon::kNotValid}, {"down", 503, "", PopupCoupon::kUnreachable},
         {"a;b", 0, "", PopupCoupon::kNotValid},
     };
     for (const auto& [code, status, body, message] : cases) {

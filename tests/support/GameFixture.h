@@ -48,9 +48,10 @@ protected:
     HttpClient* http = nullptr;             // nullptr: the offline stand-in
     AudioDevice* audio_device = nullptr;    // nullptr: silence
     Vibration* vibration_device = nullptr;  // nullptr: no motor
-    NotificationService* notifications = nullptr;  // nullptr: none (permission refused)
     RecordingAnalytics analytics;
     AppSettings settings;
+    // nullptr: no notification service (permission refused, nothing kept).
+    NotificationService* notifications = nullptr;
 };
 
 // Forgets every manager's cached state and subscriptions.
