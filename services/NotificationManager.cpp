@@ -53,6 +53,12 @@ ScopedConnection& Arrivals() {
     return c;
 }
 
+// The returns from the background, while Init's set-up holds.
+ScopedConnection& Returns() {
+    static ScopedConnection c;
+    return c;
+}
+
 ZoneOffsetAt Zone() {
     return [](std::int64_t utc_ms) { return Services::Clock().UtcOffsetMinutesAt(utc_ms); };
 }
@@ -69,12 +75,6 @@ std::vector<std::string> SplitTabs(const std::string& data) {
 }
 
 }  // namespace
-
-// The returns from the background, while Init's set-up holds.
-ScopedConnection& Returns() {
-    static ScopedConnection c;
-    return c;
-}
 
 // The persistent object of the notifications; the set-up it stands for checks for a tapped notification
 // at once and after each return from the background.
