@@ -28,25 +28,6 @@ namespace {
 
 constexpr int kSaturday = 6, kSunday = 0;
 
-CivilDate Halloween(const CivilDate& t) {
-    return ns::NextAnnual(t, 10, 31);
-}
-CivilDate Christmas(const CivilDate& t) {
-    return ns::NextAnnual(t, 12, 25);
-}
-CivilDate NewYear(const CivilDate& t) {
-    return ns::NextAnnual(t, 1, 1);
-}
-CivilDate Valentine(const CivilDate& t) {
-    return ns::NextAnnual(t, 2, 14);
-}
-CivilDate July4(const CivilDate& t) {
-    return ns::NextAnnual(t, 7, 4);
-}
-CivilDate Clover(const CivilDate& t) {
-    return ns::NextAnnual(t, 3, 17);
-}
-
 // The service's arrivals, while Init's set-up holds.
 ScopedConnection& Arrivals() {
     static ScopedConnection c;
@@ -82,16 +63,20 @@ class LocalNotificationHost : public Component {};
 
 const std::vector<NotificationManager::Holiday>& NotificationManager::Holidays() {
     static const std::vector<Holiday> holidays = {
-        {12, "easter", "EASTEREGG", &ns::NextEaster},
-        {13, "halloween", "SPOOKYCHICK", &Halloween},
-        {14, "christmas", "MERRYROO", &Christmas},
-        {15, "newyear", "NEWYEARROO", &NewYear},
-        {16, "valentine", "CHICKHEART", &Valentine},
-        {17, "thanksgiving", "THANKSROO", &ns::NextThanksgiving},
-        {18, "july4", "FIREWORKS", &July4},
-        {19, "clover", "LUCKYCLOVER", &Clover},
+        {12, "easter", "EASTEREGG", 0, 0, &ns::NextEaster},
+        {13, "halloween", "SPOOKYCHICK", 10, 31},
+        {14, "christmas", "MERRYROO", 12, 25},
+        {15, "newyear", "NEWYEARROO", 1, 1},
+        {16, "valentine", "CHICKHEART", 2, 14},
+        {17, "thanksgiving", "THANKSROO", 0, 0, &ns::NextThanksgiving},
+        {18, "july4", "FIREWORKS", 7, 4},
+        {19, "clover", "LUCKYCLOVER", 3, 17},
     };
     return holidays;
+}
+
+CivilDate NotificationManager::Holiday::Next(const CivilDate& today) const {
+    return moving ? moving(today) : ns::NextAnnual(today, month, day);
 }
 
 std::vector<int> NotificationManager::AllIds() {
@@ -179,7 +164,7 @@ void NotificationManager::ScheduleHoliday(const Holiday& holiday, const LocalTim
         return;
     }
     const CivilDate today{now.year, now.month, now.day};
-    const std::int64_t days = ns::DaysFromCivil(holiday.next(today)) - ns::DaysFromCivil(today);
+    const std::int64_t days = ns::DaysFromCivil(holiday.Next(today)) - ns::DaysFromCivil(today);
     if (days <= 0) {
         Cancel(holiday.id);
         return;

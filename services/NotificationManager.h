@@ -29,8 +29,13 @@ public:
         int id;
         const char* type;
         const char* code;
+        // The date of a holiday on a fixed day of the year.
+        int month;
+        int day;
+        // The rule of one that moves (Easter, Thanksgiving): its next date strictly after today.
+        CivilDate (*moving)(const CivilDate& today) = nullptr;
         // The next date of the holiday strictly after today.
-        CivilDate (*next)(const CivilDate& today);
+        CivilDate Next(const CivilDate& today) const;
     };
     // Easter, Halloween, Christmas, New Year, Valentine, Thanksgiving, July 4, St Patrick's Day.
     static const std::vector<Holiday>& Holidays();
