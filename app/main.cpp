@@ -115,11 +115,13 @@ int main(int argc, char** argv) {
     // Headless runs open nothing; every link is still checked and recorded.
     DesktopBrowser browser((std::filesystem::path(data_dir) / "urls.jsonl").string(), loop, clock,
                            options.headless ? DesktopBrowser::Opener() : OpenUrlWithSdl);
-    // Scheduled reminders live in notifications.json; a window would show a due one, headless only logs it.
+    // Scheduled reminders live in notifications.json; a window shows a due one on the desktop where it can,
+    // headless only logs it.
     DesktopNotificationService::Options notify_options;
     notify_options.path = (std::filesystem::path(data_dir) / "notifications.json").string();
     notify_options.grant_by_default = !options.headless;
     notify_options.tapped_id = options.tap_notification;
+    if (!options.headless) notify_options.show = ShowWithNotifySend;
     DesktopNotificationService notifications(notify_options, loop, clock, sim);
     ServiceSet set;
     set.notifications = &notifications;

@@ -1,7 +1,12 @@
 #include "platform/NotificationDesktop.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -232,6 +237,35 @@ void DesktopNotificationService::DeliverDue() {
                                 Quoted(n.text));
         OnReceived.Invoke(n);
     }
+}
+
+bool ShowWithNotifySend(const LocalNotification& notification) {
+    static std::vector<pid_t> running;
+    std::erase_if(running, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
+    static const std::string program = [] {
+        const char* path = std::getenv("PATH");
+        std::string dirs = path ? path : "/usr/bin:/bin";
+        std::size_t start = 0;
+        while (start <= dirs.size()) {
+            const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+            const std::filesystem::path candidate =
+                std::filesystem::path(dirs.substr(start, end - start)) / "notify-send";
+            std::error_code ec;
+            if (end > start && std::filesystem::is_regular_file(candidate, ec)) return candidate.string();
+            start = end + 1;
+        }
+        return std::string();
+    }();
+    if (program.empty()) return false;
+    std::vector<std::string> args = {program, "--app-name=Wobble Roo", "--", notification.title,
+                                     notification.text};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
+    running.push_back(pid);
+    return true;
 }
 
 }  // namespace wobble

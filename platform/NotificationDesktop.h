@@ -67,4 +67,8 @@ private:
     std::uint64_t check_timer_ = 0;
 };
 
+// Shows a notification through the desktop's notify-send (freedesktop notifications), started without a
+// shell; false when the desktop has none. Finished helpers are reaped on later calls.
+bool ShowWithNotifySend(const LocalNotification& notification);
+
 }  // namespace wobble

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <thread>
 
 #include "platform/DeviceClock.h"
 #include "platform/FrameLoop.h"
@@ -154,6 +155,31 @@ TEST_F(NotificationDesktopTest, AnUnreadableFileIsMovedAsideAndTheGameStartsEmpt
         << R"({"notifications": [{"id": "x"}, {"id": 4, "title": "t", "text": "x", "data": "d",
                                 "fire_utc_ms": 1898160400000}]})";
     EXPECT_EQ(Open()->Pending().size(), 1u);
+}
+
+TEST_F(NotificationDesktopTest, AWindowShowsADueOneThroughTheDesktopsNotifier) {
+    // A stand-in notify-send that writes down its arguments; found on PATH the first time it is needed.
+    const std::string bin = dir + "/bin";
+    std::filesystem::create_directories(bin);
+    std::ofstream(bin + "/notify-send") << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/args.tmp\"\n"
+                                           "mv \"$(dirname \"$0\")/args.tmp\" \"$(dirname \"$0\")/args\"\n";
+    std::filesystem::permissions(bin + "/notify-send", std::filesystem::perms::owner_all);
+    const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (bin + ":" + old_path).c_str(), 1);
+    DesktopNotificationService::Options o;
+    o.path = path;
+    o.show = ShowWithNotifySend;
+    DesktopNotificationService service(o, loop, clock, sim);
+    service.Schedule(Make(13, clock.UtcNowMs() + 500, "[COUPON] SPOOKYCHICK"));
+    clock.AdvanceMs(1000);
+    loop.Step(1.0);
+    setenv("PATH", old_path.c_str(), 1);
+    for (int i = 0; i < 500 && !std::filesystem::exists(bin + "/args"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::ifstream in(bin + "/args");
+    std::stringstream args;
+    args << in.rdbuf();
+    EXPECT_EQ(args.str(), "--app-name=Wobble Roo\n--\nWobble Roo\n[COUPON] SPOOKYCHICK\n");
 }
 
 }  // namespace
