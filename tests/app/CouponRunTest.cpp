@@ -28,12 +28,14 @@ std::string EnterCodes(const std::vector<std::string>& codes) {
     return s.str();
 }
 
-// A run on the save in dir; the first one starts from dir's seed.
-int RunGame(const std::string& dir, const std::string& url, const std::string& script, bool seed) {
+// A run on the save in dir, in real time so each answer is in before the next code (80 frames are 1.3 s);
+// the first run starts from dir's seed.
+int RunGame(const std::string& dir, const std::string& url, const std::string& script, int frames,
+            bool seed) {
     std::ofstream(dir + "/play.script") << script;
     std::vector<std::string> argv = {
-        kGame,        "--headless",  "--fast",   "--frames",           "400",           "--scene", "game",
-        "--data-dir", dir + "/data", "--script", dir + "/play.script", "--service-url", url};
+        kGame,        "--headless",  "--frames", std::to_string(frames), "--scene",       "game",
+        "--data-dir", dir + "/data", "--script", dir + "/play.script",   "--service-url", url};
     if (seed) argv.insert(argv.end(), {"--seed", dir + "/seed.json"});
     test::ChildProcess game(argv);
     return game.Wait(120);
@@ -48,7 +50,7 @@ TEST(CouponRun, ACodeFromTheTablePaysOnceAndTheRestChangeNothing) {
     ASSERT_FALSE(line.empty());
     const std::string url = line.substr(std::string("wobble-service listening on ").size());
 
-    ASSERT_EQ(RunGame(dir, url, EnterCodes({" testGems", "  TestGEMS  ", "NOSUCHCODE"}), true), 0);
+    ASSERT_EQ(RunGame(dir, url, EnterCodes({" testGems", "  TestGEMS  ", "NOSUCHCODE"}), 300, true), 0);
     std::string error;
     {
         auto store = SqlitePreferencesStore::Open(dir + "/data", &error);
@@ -65,7 +67,7 @@ TEST(CouponRun, ACodeFromTheTablePaysOnceAndTheRestChangeNothing) {
     EXPECT_LT(used, invalid);
 
     // No service: the code stays unredeemed, nothing is paid, and the player is told.
-    ASSERT_EQ(RunGame(dir, "http://127.0.0.1:9", EnterCodes({"OTHERCODE"}), false), 0);
+    ASSERT_EQ(RunGame(dir, "http://127.0.0.1:9", EnterCodes({"OTHERCODE"}), 120, false), 0);
     auto store = SqlitePreferencesStore::Open(dir + "/data", &error);
     ASSERT_TRUE(store) << error;
     EXPECT_EQ(store->GetInt("GoldManager.gem"), 40);
