@@ -34,7 +34,9 @@
 #include "services/FirebaseAnalyticsManager.h"
 #include "services/LocalizingManager.h"
 #include "services/PopupGift.h"
+#include "services/PopupCoupon.h"
 #include "services/PopupLock.h"
+#include "services/PopupReminder.h"
 #include "shell/GameSceneManager.h"
 #include "shell/SceneSplash.h"
 #include "tutorial/TutorialMarks.h"
@@ -64,6 +66,8 @@ void Boot::Start() {
     RegisterFeverComponents();
     PopupFever::Register();
     PopupGift::Register();
+    PopupCoupon::Register();
+    PopupReminder::Register();
     RegisterBallGame();
     RegisterSceneGame();  // replaces the readout stand-in
     RegisterProgressionComponents();
@@ -73,6 +77,11 @@ void Boot::Start() {
     PopupUpgrade::open_lv20 = [](int type) -> PopupBase* { return PopupLv20::Open(type); };
     PopupUpgrade::open_shop_lv20 = []() -> PopupBase* { return PopupShopLv20::Create(); };
     SceneGame::open_upgrades = [] { PopupUpgrade::Create(); };
+    // Until the shop exists, its coupon entry is all the purchase button opens.
+    SceneGame::open_purchase = [] {
+        PopupCoupon::Create();
+        FirebaseAnalyticsManager::Log("game-coupon(purchase)");
+    };
     PopupUpgrade::on_shop_hud = [](bool open) {
         if (SceneGame* game = SceneGame::GetInstance()) game->SetShopHud(open);
     };

@@ -18,6 +18,7 @@
 #include "platform/DesktopWindow.h"
 #include "platform/Log.h"
 #include "platform/MemoryPreferencesStore.h"
+#include "platform/NotificationDesktop.h"
 #include "platform/PreferencesSeed.h"
 #include "platform/Random.h"
 #include "platform/SdlAudioDevice.h"
@@ -127,8 +128,17 @@ int main(int argc, char** argv) {
     if (!options.headless || sim.Loaded())
         ads = std::make_unique<SimAdNetwork>((std::filesystem::path(data_dir) / "ads.jsonl").string(), loop,
                                              clock, sim, options.headless);
+    // Scheduled reminders live in notifications.json; a window shows a due one on the desktop where it can,
+    // headless only logs it.
+    DesktopNotificationService::Options notify_options;
+    notify_options.path = (std::filesystem::path(data_dir) / "notifications.json").string();
+    notify_options.grant_by_default = !options.headless;
+    notify_options.tapped_id = options.tap_notification;
+    if (!options.headless) notify_options.show = ShowWithNotifySend;
+    DesktopNotificationService notifications(notify_options, loop, clock, sim);
     ServiceSet set;
     set.ads = ads.get();
+    set.notifications = &notifications;
     set.prefs = store.get();
     set.browser = &browser;
     set.share = &share;

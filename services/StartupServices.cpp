@@ -11,9 +11,6 @@ void IAPManager::Init() {
     Log::Info("store", "no store on this platform; nothing is for sale");
 }
 
-void NotificationManager::Init() {}
-void NotificationManager::InitNotification() {}
-
 void CrossPromotion::Start() {
     if (!IsMobilePlatform()) return;
 }

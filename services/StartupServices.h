@@ -15,12 +15,6 @@ struct IAPManager {
     static void Init();
 };
 
-// Local notifications: prepared and rescheduled each time the title shows.
-struct NotificationManager {
-    static void Init();
-    static void InitNotification();
-};
-
 // Cross promotion: only on phones.
 struct CrossPromotion {
     static void Start();

@@ -13,6 +13,7 @@
 #include "services/FirebaseAnalyticsManager.h"
 #include "services/HapticManager.h"
 #include "services/LocalizingManager.h"
+#include "services/NotificationManager.h"
 #include "services/SoundManager.h"
 #include "services/StartupServices.h"
 #include "shell/GameSceneManager.h"

@@ -31,9 +31,12 @@
 #include "scene/PopupCustom.h"
 #include "scene/SceneGame.h"
 #include "services/CSVParser.h"
+#include "services/CouponManager.h"
 #include "services/LocalizingManager.h"
 #include "services/PopupGift.h"
+#include "services/PopupCoupon.h"
 #include "services/PopupLocal.h"
+#include "services/PopupReminder.h"
 #include "shell/SceneSplash.h"
 #include "tests/support/HeadlessWindow.h"
 #include "tests/support/ScreenFixture.h"
@@ -126,6 +129,25 @@ void ShowAdCard(AdFormat format, bool earned = false) {
 // A boost with about four minutes left.
 const std::string kBoostSave =
     R"({"isClear": 4, "AD2xManager.endtime_ad2x": ")" + std::to_string(1767225600000LL + 250000) + "\"}";
+// The coupon popup with its longest hint in the language, and message n when n > 0.
+void ShowCoupon(int message) {
+    PopupCoupon* popup = PopupCoupon::Create();
+    ASSERT_NE(popup, nullptr);
+    std::string longest;
+    for (int i = 1; i <= CouponHint::kCount; ++i) {
+        const std::string hint = LocalizingManager::GetStr(CouponHint::HintKey(i));
+        if (hint.size() > longest.size()) longest = hint;
+    }
+    popup->node()->Find("pop_coupon/hint/tf")->GetComponent<Text>()->text = longest;
+    CouponManager* check = popup->Manager();
+    ASSERT_NE(check, nullptr);
+    if (message == PopupCoupon::kUsed) check->OnClose.Invoke();
+    if (message == PopupCoupon::kNotValid || message == PopupCoupon::kUnreachable) {
+        check->refusal = message == PopupCoupon::kNotValid ? CouponManager::Refusal::NotValid
+                                                           : CouponManager::Refusal::Unreachable;
+        check->OnCancel.Invoke();
+    }
+}
 
 // New screens and popups join here.
 const std::vector<ScreenCase>& Screens() {
@@ -199,6 +221,15 @@ const std::vector<ScreenCase>& Screens() {
          40, "Persistent/[AdOverlay]/consent/"},
         {"game_boost", kBoostSave, "SceneGame", nullptr, nullptr, 40, "Scene/Game/UI/ad2x_timer/"},
         {"ad_test_panel", "{}", "TestAdMob", nullptr, nullptr},
+        {"coupon", kPlayingSave, "SceneGame", "PopupCoupon", [](const ScreenKit&) { ShowCoupon(0); }},
+        {"coupon_used", kPlayingSave, "SceneGame", "PopupCoupon",
+         [](const ScreenKit&) { ShowCoupon(PopupCoupon::kUsed); }, 10},
+        {"coupon_not_valid", kPlayingSave, "SceneGame", "PopupCoupon",
+         [](const ScreenKit&) { ShowCoupon(PopupCoupon::kNotValid); }, 10},
+        {"coupon_unreachable", kPlayingSave, "SceneGame", "PopupCoupon",
+         [](const ScreenKit&) { ShowCoupon(PopupCoupon::kUnreachable); }, 10},
+        {"reminder", kPlayingSave, "SceneGame", "PopupReminder",
+         [](const ScreenKit&) { PopupReminder::Create(); }},
     };
     return screens;
 }

@@ -15,7 +15,10 @@
 #include "monetisation/AdRewardManager.h"
 #include "platform/Log.h"
 #include "scene/CustomDataManager.h"
+#include "services/CouponManager.h"
 #include "services/FirebaseAnalyticsManager.h"
+#include "services/NotificationManager.h"
+#include "services/PopupCoupon.h"
 #include "services/SoundManager.h"
 #include "tutorial/TutorialMarks.h"
 
@@ -41,6 +44,9 @@ void ResetGameState() {
     AdRewardManager::OnChange.Clear();
     AdEntitlement::GetInstance().OnChanged.Clear();
     Links() = EconomyLinks{};
+    CouponManager::Unload();
+    NotificationManager::Reset();
+    PopupCoupon::ready_coupon.clear();
 }
 
 void GameFixture::SetUp() {
@@ -67,6 +73,7 @@ void GameFixture::Install() {
     set.share = share_sheet;
     set.ads = ad_network;
     set.sim = scenario;
+    set.notifications = notifications;
     set.settings = settings;
     Services::Install(set);
 }

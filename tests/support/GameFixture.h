@@ -53,6 +53,8 @@ protected:
     AdNetwork* ad_network = nullptr;  // nullptr: offline
     SimScenario* scenario = nullptr;  // nullptr: none given
     AppSettings settings;
+    // nullptr: no notification service (permission refused, nothing kept).
+    NotificationService* notifications = nullptr;
 };
 
 // Forgets every manager's cached state and subscriptions.
