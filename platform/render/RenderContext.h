@@ -7,6 +7,8 @@
 
 namespace wobble {
 
+class DecodedPicture;
+
 enum class TextAlign { Left, Center, Right };
 enum class VerticalAlign { Top, Middle, Bottom };
 enum class FillMethod { None, Horizontal, Vertical, Radial };
@@ -40,6 +42,9 @@ public:
     // An SVG picture stretched over the rectangle (rect_min, size) of a node with transform `world`.
     virtual void DrawSvg(const std::string& asset_path, const Affine& world, Vec2 rect_min, Vec2 size,
                          Color tint, FillMethod fill, float fill_amount) = 0;
+    // A downloaded picture stretched over the rectangle; its texture is made on first draw and freed with it.
+    virtual void DrawDecoded(DecodedPicture& /*picture*/, const Affine& /*world*/, Vec2 /*rect_min*/,
+                             Vec2 /*size*/, Color /*tint*/) {}
     virtual void DrawShape(const ShapeStyle& shape, const Affine& world, Vec2 rect_min, Vec2 size, Color tint,
                            FillMethod fill, float fill_amount) = 0;
     virtual void DrawText(const std::string& text, const TextStyle& style, const Affine& world, Vec2 rect_min,

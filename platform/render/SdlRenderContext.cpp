@@ -21,6 +21,7 @@
 #include "platform/render/AffineSampler.h"
 #include "platform/render/GlyphAtlas.h"
 #include "platform/render/RasterStore.h"
+#include "platform/ui/NetworkImage.h"
 
 namespace wobble {
 
@@ -189,7 +190,11 @@ struct SdlRenderContext::Impl {
     std::vector<PlacedGlyph> placed;
     std::vector<int> line_widths;
 
+    // Downloaded pictures free their textures themselves; once this context is gone the renderer has.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+
     ~Impl() {
+        *alive = false;
         for (auto* map : {&textures, &text_textures})
             for (auto& [k, t] : *map) t.Release();
         if (scratch) SDL_DestroyTexture(scratch);
@@ -1134,6 +1139,25 @@ void SdlRenderContext::DrawSvg(const std::string& asset_path, const Affine& worl
     im.DrawPicture(
         im.base, asset_path, [&](int, int) -> const std::string& { return im.SvgSource(asset_path); }, world,
         rect_min, size, tint, fill, fill_amount, &stats_.svg_rasterised);
+    ++stats_.draws;
+}
+
+void SdlRenderContext::DrawDecoded(DecodedPicture& picture, const Affine& world, Vec2 rect_min, Vec2 size,
+                                   Color tint) {
+    if (size.x <= 0 || size.y <= 0) return;
+    Impl& im = *impl_;
+    auto* tex = static_cast<SDL_Texture*>(picture.Texture());
+    if (!tex) {
+        tex = SDL_CreateTexture(im.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, picture.Width(),
+                                picture.Height());
+        if (!tex) return;
+        SDL_UpdateTexture(tex, nullptr, picture.Pixels().data(), picture.Width() * 4);
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        picture.SetTexture(tex, [alive = im.alive](void* t) {
+            if (*alive) SDL_DestroyTexture(static_cast<SDL_Texture*>(t));
+        });
+    }
+    im.Quad(tex, world, rect_min.x, rect_min.y, rect_min.x + size.x, rect_min.y + size.y, 0, 0, 1, 1, tint);
     ++stats_.draws;
 }
 

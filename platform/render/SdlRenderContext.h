@@ -34,6 +34,7 @@ public:
                  FillMethod fill, float fill_amount) override;
     void DrawShape(const ShapeStyle& shape, const Affine& world, Vec2 rect_min, Vec2 size, Color tint,
                    FillMethod fill, float fill_amount) override;
+    void DrawDecoded(DecodedPicture& picture, const Affine& world, Vec2 rect_min, Vec2 size, Color tint) override;
     void DrawText(const std::string& text, const TextStyle& style, const Affine& world, Vec2 rect_min,
                   Vec2 size, float alpha) override;
     Vec2 MeasureText(const std::string& text, const TextStyle& style, float wrap_width) override;

@@ -8,6 +8,7 @@
 #include "platform/ui/InputField.h"
 #include "platform/ui/LocalizedText.h"
 #include "platform/ui/Mask.h"
+#include "platform/ui/NetworkImage.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
@@ -87,6 +88,11 @@ void RegisterEngineComponents() {
     Templates::RegisterComponent("Text", LoadText);
     Templates::RegisterComponent("Button", LoadButton);
     Templates::RegisterComponent("CanvasGroup", LoadCanvasGroup);
+    Templates::RegisterComponent("NetworkImage", [](Node& n, TemplateFields& f) {
+        auto* img = n.AddComponent<NetworkImage>();
+        img->color = f.Colour("color", Color{});
+        img->raycast_target = f.Bool("raycast", false);
+    });
     Templates::RegisterComponent("Mask", [](Node& n, TemplateFields&) { n.AddComponent<Mask>(); });
     RegisterScrollViewComponents();
     RegisterInputFieldComponents();
