@@ -22,6 +22,7 @@ void MountRoutes(httplib::Server& server, const ServiceOptions& options) {
         response.set_content(body.dump(), "application/json");
     });
     MountCouponRoute(server, options.coupons);
+    MountPromotionRoutes(server, options.promotion, options.scheme);
 }
 
 }  // namespace wobble::service

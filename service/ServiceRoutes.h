@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "service/CouponTable.h"
+#include "service/PromotionRoutes.h"
 
 namespace httplib {
 class Server;
@@ -17,6 +19,10 @@ struct ServiceOptions {
     std::function<std::int64_t()> now_ms;
     // The coupon endpoint's codes; empty: every code is worth 0.
     std::shared_ptr<const CouponTable> coupons = nullptr;
+    // The package list and the pictures; empty: an empty list and no pictures.
+    std::shared_ptr<const PromotionContent> promotion = nullptr;
+    // The scheme of the addresses the package list points to (the service's own).
+    std::string scheme = "http";
 };
 
 // Adds GET /server/timestamp.php; any path not mounted here answers 404.

@@ -25,16 +25,21 @@ struct Flags {
     std::string cert_path;
     std::string key_path;
     std::string coupons_path;
+    std::string packages_path;
+    std::string pictures_dir;
     bool help = false;
 };
 
 void PrintUsage(std::ostream& out) {
     out << "usage: wobble-service [--port N] [--bind ADDR] [--cert FILE --key FILE] [--coupons FILE]\n"
+           "                     [--packages FILE] [--pictures DIR]\n"
            "  --port N     port to listen on (default 8765; 0 picks a free one)\n"
            "  --bind ADDR  address to listen on (default 127.0.0.1)\n"
            "  --cert FILE  PEM certificate chain; with --key, serves HTTPS\n"
            "  --key FILE   PEM private key for --cert\n"
            "  --coupons FILE  the coupon table (default: coupons.json beside the program)\n"
+           "  --packages FILE  the cross-promotion package list (default: packages.json beside the program)\n"
+           "  --pictures DIR   promotion pictures and video thumbnails (default: pictures/ beside the program)\n"
            "  --help       this text\n";
 }
 
@@ -46,7 +51,8 @@ std::string ParseFlags(int argc, char** argv, Flags& flags) {
             flags.help = true;
             continue;
         }
-        if (arg != "--port" && arg != "--bind" && arg != "--cert" && arg != "--key" && arg != "--coupons") {
+        if (arg != "--port" && arg != "--bind" && arg != "--cert" && arg != "--key" && arg != "--coupons" &&
+            arg != "--packages" && arg != "--pictures") {
             return "unknown option " + std::string(arg);
         }
         if (i + 1 >= argc) return std::string(arg) + " needs a value";
@@ -62,6 +68,10 @@ std::string ParseFlags(int argc, char** argv, Flags& flags) {
             flags.bind = value;
         } else if (arg == "--coupons") {
             flags.coupons_path = value;
+        } else if (arg == "--packages") {
+            flags.packages_path = value;
+        } else if (arg == "--pictures") {
+            flags.pictures_dir = value;
         } else if (arg == "--cert") {
             flags.cert_path = value;
         } else {
@@ -136,6 +146,22 @@ int main(int argc, char** argv) {
         }
         options.coupons = std::make_shared<const wobble::service::CouponTable>(std::move(*table));
     }
+    const std::string packages =
+        flags.packages_path.empty() ? wobble::service::PromotionContent::DefaultListPath() : flags.packages_path;
+    const std::string pictures =
+        flags.pictures_dir.empty() ? wobble::service::PromotionContent::DefaultPicturesDir() : flags.pictures_dir;
+    if (packages.empty()) {
+        std::cerr << "wobble-service: no packages.json beside the program; the package list is empty\n";
+    } else {
+        std::string why;
+        auto content = wobble::service::PromotionContent::Load(packages, pictures, &why);
+        if (!content) {
+            std::cerr << "wobble-service: package list: " << why << "\n";
+            return 2;
+        }
+        options.promotion = std::make_shared<const wobble::service::PromotionContent>(std::move(*content));
+    }
+    options.scheme = tls ? "https" : "http";
     wobble::service::MountRoutes(*server, options);
 
     const int port = wobble::service::BindWithBacklog(*server, flags.bind, flags.port, limits.listen_backlog);
