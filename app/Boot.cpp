@@ -35,6 +35,8 @@
 #include "services/LocalizingManager.h"
 #include "services/PopupGift.h"
 #include "services/PopupCoupon.h"
+#include "services/PopupCrossPromotion.h"
+#include "services/PopupYoutubeWindow.h"
 #include "services/PopupLock.h"
 #include "services/PopupReminder.h"
 #include "shell/GameSceneManager.h"
@@ -67,6 +69,9 @@ void Boot::Start() {
     PopupFever::Register();
     PopupGift::Register();
     PopupCoupon::Register();
+    PopupCrossPromotion::Register();
+    PopupYoutubeWindow::Register();
+    CrossPromotionSessionPolicy::Install();
     PopupReminder::Register();
     RegisterBallGame();
     RegisterSceneGame();  // replaces the readout stand-in

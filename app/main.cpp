@@ -136,7 +136,9 @@ int main(int argc, char** argv) {
     notify_options.tapped_id = options.tap_notification;
     if (!options.headless) notify_options.show = ShowWithNotifySend;
     DesktopNotificationService notifications(notify_options, loop, clock, sim);
+    DesktopInstalledApps installed_apps(sim);
     ServiceSet set;
+    set.apps = &installed_apps;
     set.ads = ads.get();
     set.notifications = &notifications;
     set.prefs = store.get();

@@ -141,6 +141,13 @@ NotificationService& Services::Notifications() {
     static NoNotificationService none;
     return Current().notifications ? *Current().notifications : none;
 }
+InstalledApps& Services::Apps() {
+    struct NoApps : InstalledApps {
+        bool IsInstalled(const std::string&) override { return false; }
+    };
+    static NoApps none;
+    return Current().apps ? *Current().apps : none;
+}
 const AppSettings& Services::Settings() {
     return Current().settings;
 }

@@ -10,6 +10,7 @@
 #include "platform/DeviceClock.h"
 #include "platform/FrameLoop.h"
 #include "platform/HttpClient.h"
+#include "platform/InstalledApps.h"
 #include "platform/NotificationService.h"
 #include "platform/PreferencesStore.h"
 #include "platform/ShareSheet.h"
@@ -39,6 +40,7 @@ struct ServiceSet {
     ShareSheet* share = nullptr;
     SimScenario* sim = nullptr;
     NotificationService* notifications = nullptr;
+    InstalledApps* apps = nullptr;
     AppSettings settings;
 };
 
@@ -62,6 +64,8 @@ public:
     static SimScenario& Sim();
     // Local notifications; without one, permission is refused and nothing is scheduled.
     static NotificationService& Notifications();
+    // The other apps on the device; without one, none is installed.
+    static InstalledApps& Apps();
     static const AppSettings& Settings();
 };
 

@@ -15,11 +15,6 @@ struct IAPManager {
     static void Init();
 };
 
-// Cross promotion: only on phones.
-struct CrossPromotion {
-    static void Start();
-};
-
 // Whether the game runs on a phone (Android or iOS).
 bool IsMobilePlatform();
 

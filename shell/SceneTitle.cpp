@@ -15,6 +15,7 @@
 #include "services/LocalizingManager.h"
 #include "services/NotificationManager.h"
 #include "services/SoundManager.h"
+#include "services/CrossPromotion.h"
 #include "services/StartupServices.h"
 #include "shell/GameSceneManager.h"
 #include "tutorial/TutorialMarks.h"
@@ -61,6 +62,7 @@ void SceneTitle::OnEnable() {
 }
 
 void SceneTitle::OnDisable() {
+    CrossPromotionManager::GetInstance().Cancel();  // a list that comes after the title has gone opens nothing
     start_click_.Disconnect();
     on_reset_.Disconnect();
     NodeTimers::Cancel(finger_task_);
@@ -73,7 +75,8 @@ void SceneTitle::Refresh() {
     finger_task_ = NodeTimers::After(handle(), kFingerDelaySec, [h = finger_] {
         if (Node* f = h.Get()) f->SetActive(true);
     });
-    if (TutorialMarks::Get(31) && IsMobilePlatform()) CrossPromotion::Start();
+    // The desktop plays the phone's part here: its device service and web service stand in.
+    if (TutorialMarks::Get(31)) CrossPromotionManager::GetInstance().Start();
     SoundManager::GetInstance().PlayBGM("sound_bgm_title", 0.5f, true);
 }
 

@@ -16,6 +16,7 @@
 #include "platform/Log.h"
 #include "scene/CustomDataManager.h"
 #include "services/CouponManager.h"
+#include "services/CrossPromotion.h"
 #include "services/FirebaseAnalyticsManager.h"
 #include "services/NotificationManager.h"
 #include "services/PopupCoupon.h"
@@ -46,6 +47,7 @@ void ResetGameState() {
     Links() = EconomyLinks{};
     CouponManager::Unload();
     NotificationManager::Reset();
+    CrossPromotionManager::ResetForTest();
     PopupCoupon::ready_coupon.clear();
 }
 
@@ -74,6 +76,8 @@ void GameFixture::Install() {
     set.ads = ad_network;
     set.sim = scenario;
     set.notifications = notifications;
+    set.browser = browser;
+    set.apps = apps;
     set.settings = settings;
     Services::Install(set);
 }

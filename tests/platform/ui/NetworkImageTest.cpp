@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <string>
 #include <vector>
@@ -11,28 +10,13 @@
 #include "platform/render/SdlRenderContext.h"
 #include "platform/scene/Node.h"
 #include "platform/ui/NetworkImage.h"
+#include "tests/support/TestPictures.h"
 
 namespace wobble {
 namespace {
 
-enum class Kind { Png, Jpeg };
-
-// A picture file of w x h pixels, half red and half blue, encoded by SDL_image.
-std::vector<std::uint8_t> Encode(Kind kind, int w, int h) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Rect left{0, 0, w / 2, h};
-    SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 40, 80, 250));
-    SDL_FillRect(s, &left, SDL_MapRGB(s->format, 250, 40, 40));
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * h * 4 + 4096);
-    SDL_RWops* rw = SDL_RWFromMem(out.data(), static_cast<int>(out.size()));
-    const int rc = kind == Kind::Png ? IMG_SavePNG_RW(s, rw, 0) : IMG_SaveJPG_RW(s, rw, 0, 90);
-    const Sint64 size = SDL_RWtell(rw);
-    SDL_RWclose(rw);
-    SDL_FreeSurface(s);
-    EXPECT_EQ(rc, 0) << IMG_GetError();
-    out.resize(static_cast<std::size_t>(size));
-    return out;
-}
+using Kind = test::PictureKind;
+constexpr auto Encode = test::EncodePicture;
 
 struct DecodeCase {
     const char* name;
