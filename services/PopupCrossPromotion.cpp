@@ -72,6 +72,15 @@ void PopupCrossPromotion::OnPicture(const HttpResponse& response) {
         Close();
         return;
     }
+    ShowPicture(std::move(picture));
+}
+
+void PopupCrossPromotion::ShowPicture(std::unique_ptr<DecodedPicture> picture) {
+    if (request_) Services::Http().Cancel(request_);
+    request_ = 0;
+    Node* img = node()->Find("root/image_content");
+    auto* image = img ? img->GetComponent<NetworkImage>() : nullptr;
+    if (!picture || !image) return;
     const float w = static_cast<float>(picture->Width()), ht = static_cast<float>(picture->Height());
     const float shrink = std::min({1.0f, kBoxWidth / w, kBoxHeight / ht});
     img->size = {w * shrink, ht * shrink};

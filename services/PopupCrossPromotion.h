@@ -30,6 +30,9 @@ public:
     const CrossPromotionData& Data() const { return data_; }
     // OK: opens the app's link (only an https or store link) and closes.
     void OnClickOk();
+    // Shows a decoded picture at its pixel size (shrunk to fit the box) and the popup around it; a
+    // download still running is dropped.
+    void ShowPicture(std::unique_ptr<DecodedPicture> picture);
     // Whether the picture is on show ("root" visible).
     bool Showing() const;
 

@@ -140,7 +140,7 @@ void PopupYoutubeWindow::BuildSlots() {
         slot->position = {0, top - slot->size.y * slot->pivot.y};
         Node* added = content->AddChild(std::move(slot));
         added->SetActive(true);
-        if (auto* s = added->GetComponent<YoutubeSlot>()) slots_.push_back(s);
+        if (added->GetComponent<YoutubeSlot>()) slots_.push_back(added->Handle());
     }
 }
 
@@ -165,8 +165,7 @@ void PopupYoutubeWindow::OnEnableChild() {
                 if (auto* p = self()) p->CheckVisible();
             }));
         }
-    const auto& videos = YoutubeManager::GetInstance().GetData();
-    for (std::size_t i = 0; i < slots_.size() && i < videos.size(); ++i) slots_[i]->Init(videos[i]);
+    ResetSlots();
     // After this frame's layout, so the slots stand where they are drawn.
     NodeTimers::Cancel(check_);
     check_ = NodeTimers::After(h, 0, [self] {
@@ -183,8 +182,21 @@ void PopupYoutubeWindow::OnDisableChild() {
         root->position = {0, 0};
     }
     // Every thumbnail and its texture goes now, not at the next showing.
+    ResetSlots();
+}
+
+std::vector<YoutubeSlot*> PopupYoutubeWindow::Slots() const {
+    std::vector<YoutubeSlot*> out;
+    out.reserve(slots_.size());
+    for (const NodeHandle& h : slots_)
+        if (auto* s = Resolve<YoutubeSlot>(h)) out.push_back(s);
+    return out;
+}
+
+void PopupYoutubeWindow::ResetSlots() {
     const auto& videos = YoutubeManager::GetInstance().GetData();
-    for (std::size_t i = 0; i < slots_.size() && i < videos.size(); ++i) slots_[i]->Init(videos[i]);
+    for (std::size_t i = 0; i < slots_.size() && i < videos.size(); ++i)
+        if (auto* s = Resolve<YoutubeSlot>(slots_[i])) s->Init(videos[i]);
 }
 
 void PopupYoutubeWindow::CheckVisible() {
@@ -192,7 +204,7 @@ void PopupYoutubeWindow::CheckVisible() {
     if (!viewport) return;
     float view_bottom = 0, view_top = 0;
     WorldEdges(*viewport, &view_bottom, &view_top);
-    for (YoutubeSlot* slot : slots_) {
+    for (YoutubeSlot* slot : Slots()) {
         float bottom = 0, top = 0;
         WorldEdges(*slot->node(), &bottom, &top);
         if (bottom > view_top || top < view_bottom) continue;

@@ -64,7 +64,8 @@ public:
     static PopupYoutubeWindow* Create();
     static void Register();
 
-    const std::vector<YoutubeSlot*>& Slots() const { return slots_; }
+    // The rows in video order (those still alive).
+    std::vector<YoutubeSlot*> Slots() const;
     // Shows every slot that is at least partly inside the viewport.
     void CheckVisible();
 
@@ -74,8 +75,11 @@ protected:
 
 private:
     void BuildSlots();
+    // Every row back to its video with its thumbnail freed.
+    void ResetSlots();
 
-    std::vector<YoutubeSlot*> slots_;
+    // Handles, not pointers: when the window is destroyed its rows may go before its disable hook runs.
+    std::vector<NodeHandle> slots_;
     bool built_ = false;
     std::vector<ScopedConnection> connections_;
     TimerId check_ = 0;

@@ -35,11 +35,14 @@
 #include "services/LocalizingManager.h"
 #include "services/PopupGift.h"
 #include "services/PopupCoupon.h"
+#include "services/PopupCrossPromotion.h"
+#include "services/PopupYoutubeWindow.h"
 #include "services/PopupLocal.h"
 #include "services/PopupReminder.h"
 #include "shell/SceneSplash.h"
 #include "tests/support/HeadlessWindow.h"
 #include "tests/support/ScreenFixture.h"
+#include "tests/support/TestPictures.h"
 
 namespace wobble {
 namespace {
@@ -149,6 +152,14 @@ void ShowCoupon(int message) {
     }
 }
 
+// The promotion popup with a picture of the usual size, as it shows once its download is in.
+void ShowPromotion() {
+    PopupCrossPromotion* popup = PopupCrossPromotion::Open({"rooracer", "com.tovelund.rooracer", "", ""});
+    ASSERT_NE(popup, nullptr);
+    popup->ShowPicture(DecodedPicture::Decode(test::EncodePicture(test::PictureKind::Png, 520, 360), {}, nullptr));
+    ASSERT_TRUE(popup->Showing());
+}
+
 // New screens and popups join here.
 const std::vector<ScreenCase>& Screens() {
     static const std::vector<ScreenCase> screens = {
@@ -230,6 +241,9 @@ const std::vector<ScreenCase>& Screens() {
          [](const ScreenKit&) { ShowCoupon(PopupCoupon::kUnreachable); }, 10},
         {"reminder", kPlayingSave, "SceneGame", "PopupReminder",
          [](const ScreenKit&) { PopupReminder::Create(); }},
+        {"promotion", "{}", "SceneTitle", "PopupCrossPromotion", [](const ScreenKit&) { ShowPromotion(); }},
+        {"videos", "{}", "SceneTitle", "PopupYoutubeWindow", [](const ScreenKit&) { PopupYoutubeWindow::Create(); },
+         80},
     };
     return screens;
 }

@@ -1,0 +1,86 @@
+// The cross promotion in headless games against wobble-service with package lists of the test's own:
+// shown with its picture and its link opened; a missing picture leaves no popup; a plain-http link and
+// an installed app are passed over.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TestPaths.h"
+
+namespace wobble {
+namespace {
+
+const std::string kGame = std::string(WOBBLE_BINARY_DIR) + "/app/wobble-roo";
+const std::string kService = std::string(WOBBLE_BINARY_DIR) + "/service/wobble-service";
+
+struct GameRun {
+    std::string log, urls, analytics;
+    int exit_code = -1;
+};
+
+std::string Entry(const std::string& name, const std::string& pic, const std::string& link) {
+    return R"({"str": ")" + name + R"(", "package": "com.tovelund.)" + name + R"(", "pic": "{base}/promo/)" +
+           pic + R"(", "link": ")" + link + R"("})";
+}
+
+// A title screen visit of a player past the first customisation, against a service serving list;
+// the script taps OK on the promotion and then Start.
+GameRun Play(const std::string& label, const std::string& list, const std::string& sim = "{}") {
+    const std::string dir = test::MakeTempDir(label);
+    std::ofstream(dir + "/packages.json") << list;
+    std::ofstream(dir + "/sim.json") << sim;
+    std::string marks;
+    for (int i = 0; i < 40; ++i) marks += std::string(i ? "," : "") + (i <= 31 ? "1" : "0");
+    std::ofstream(dir + "/seed.json") << R"({"firstName": "Pip", "isClear": 2, "tutori_newMark": ")" << marks
+                                      << "\"}";
+    std::ofstream(dir + "/play.script") << "at 90 tap @PopupCrossPromotion/root/btn_ok\n";
+    std::ofstream(dir + "/start.script") << "at 90 tap @title1/btn_start2\n";
+    test::ChildProcess service({kService, "--port", "0", "--packages", dir + "/packages.json"});
+    const std::string line = service.WaitForLine("wobble-service listening on ", 10);
+    EXPECT_FALSE(line.empty());
+    const std::string url = line.substr(std::string("wobble-service listening on ").size());
+    GameRun run;
+    for (const char* script : {"/play.script", "/start.script"}) {
+        test::ChildProcess game({kGame, "--headless", "--frames", "130", "--scene", "title", "--data-dir",
+                                 dir + "/data", "--seed", dir + "/seed.json", "--sim", dir + "/sim.json",
+                                 "--script", dir + script, "--service-url", url});
+        run.exit_code = game.Wait(120);
+        run.log = test::ReadFile(dir + "/data/wobble.log");
+        run.urls = test::ReadFile(dir + "/data/urls.jsonl");
+        run.analytics = test::ReadFile(dir + "/data/analytics.jsonl");
+        // Tapping OK stops the run with an error when the popup is not on show; then the title is checked.
+        if (run.exit_code == 0) break;
+    }
+    return run;
+}
+
+TEST(PromotionRun, ShownWithItsPictureAndItsStoreLinkOpened) {
+    const GameRun run = Play("promorun_ok", "[" + Entry("rooracer", "rooracer.png", "market://details?id=com.tovelund.rooracer") + "]");
+    ASSERT_EQ(run.exit_code, 0) << run.log;
+    EXPECT_NE(run.analytics.find("\"CrossPromotion-rooracer-click\""), std::string::npos) << run.analytics;
+    EXPECT_NE(run.urls.find("market://details?id=com.tovelund.rooracer"), std::string::npos) << run.urls;
+}
+
+TEST(PromotionRun, AMissingPictureLeavesNoPopupAndStartStillWorks) {
+    const GameRun run = Play("promorun_nopic", "[" + Entry("ghost", "nothere.png", "https://store.example/ghost") + "]");
+    ASSERT_EQ(run.exit_code, 0) << run.log;
+    EXPECT_NE(run.log.find("no picture for ghost"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("loaded SceneGame"), std::string::npos) << "the start button was reachable";
+    EXPECT_EQ(run.analytics.find("CrossPromotion-ghost-click"), std::string::npos);
+}
+
+TEST(PromotionRun, APlainHttpLinkIsNotOpenedAndAnInstalledAppIsPassedOver) {
+    const std::string list = "[" + Entry("cantower", "cantower.png", "https://store.example/cantower") + "," +
+                             Entry("gemgarden", "gemgarden.png", "http://store.example/gemgarden") + "]";
+    const GameRun run = Play("promorun_http", list, R"({"device": {"installed": "com.tovelund.cantower"}})");
+    ASSERT_EQ(run.exit_code, 0) << run.log;
+    EXPECT_NE(run.analytics.find("\"CrossPromotion-gemgarden-click\""), std::string::npos) << run.analytics;
+    EXPECT_EQ(run.analytics.find("CrossPromotion-cantower"), std::string::npos);
+    EXPECT_EQ(run.urls.find("store.example"), std::string::npos) << run.urls;
+    EXPECT_NE(run.log.find("neither https nor a store link; not opened"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace wobble
