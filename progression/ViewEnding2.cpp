@@ -1,0 +1,133 @@
+#include "progression/ViewEnding2.h"
+
+#include "economy/GameData.h"
+#include "economy/GoldManager.h"
+#include "economy/UpgradeManager.h"
+#include "platform/Log.h"
+#include "platform/scene/Template.h"
+#include "platform/tween/NodeTimers.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
+#include "progression/EndingArea.h"
+#include "progression/EndingChickVideos.h"
+#include "progression/EndingRain.h"
+#include "progression/RewardFx.h"
+#include "scene/GameHud.h"
+#include "services/LocalizingManager.h"
+#include "services/SoundManager.h"
+#include "shell/GameSceneManager.h"
+
+namespace wobble {
+
+std::function<bool()> ViewEnding2::coupon_hint_enabled;
+
+ViewEnding2* ViewEnding2::Create(Node* areaEnding) {
+    if (!areaEnding) {
+        Log::Warn("ending", "no area_ending for the escape ending");
+        return nullptr;
+    }
+    auto made = Templates::Instantiate("Prefabs/UI/ViewEnding2");
+    if (!made) return nullptr;
+    Node* n = areaEnding->AddChild(std::move(made));
+    EndingArea::CoverCanvas(*n);
+    auto* view = n->GetComponent<ViewEnding2>();
+    return view ? view : n->AddComponent<ViewEnding2>();
+}
+
+void ViewEnding2::Awake() {
+    Node& root = *node();
+    dimmed = root.Find("dimmed");
+    if (Node* m = root.Find("movie_chicks")) {
+        movieChicks = m->GetComponent<EndingChickVideos>();
+        if (!movieChicks) movieChicks = m->AddComponent<EndingChickVideos>();
+    }
+    ending2 = root.Find("ending2");
+    if (ending2) {
+        btn_ask_done = ending2->Find("btn_ask_done");
+        if (Node* t = ending2->Find("tf_msg")) tf_msg = t->GetComponent<Text>();
+        txt_ending_coupon = ending2->Find("txt_ending_coupon");
+        if (Node* stay = ending2->Find("pet_anchor")) EndingArea::AddPet(*stay, "pet_state_stay", "happy", true);
+    }
+    rainParent = root.Find("rain");
+    if (!ending2 || !movieChicks || !rainParent) Log::Warn("ending", root.Path() + " lacks part of its layout");
+}
+
+void ViewEnding2::Play(std::function<void()> on_end) {
+    on_end_ = std::move(on_end);
+    clicked = false;
+    rain_dropped_ = 0;
+    GameSceneManager::GetInstance().SetSceneName("ending2");
+    if (dimmed) dimmed->SetActive(true);
+    if (ending2) ending2->SetActive(false);
+    click_ = {};
+    if (auto* b = btn_ask_done ? btn_ask_done->GetComponent<Button>() : nullptr)
+        click_ = b->onClick.Add([h = handle()] {
+            if (auto* v = Resolve<ViewEnding2>(h)) v->OnClickDone();
+        });
+    // Right after a player escape the upgrades are back at zero: one early drop keeps the room alive.
+    if (UpgradeManager::GetLevel(UpgradeManager::kQuality1) == 0) DropRain();
+    step_ = Step::Videos;
+    if (!movieChicks) {
+        ShowMessage();
+        return;
+    }
+    movieChicks->node()->SetActive(true);
+    movieChicks->PlayAndWait(kVideoWall_sec, [h = handle()] {
+        if (auto* v = Resolve<ViewEnding2>(h)) v->ShowMessage();
+    });
+}
+
+void ViewEnding2::ShowMessage() {
+    if (step_ != Step::Videos) return;
+    step_ = Step::Message;
+    if (movieChicks) movieChicks->node()->SetActive(false);
+    if (ending2) ending2->SetActive(true);
+    if (GameHud* hud = GameHud::Instance()) hud->ShowEnding2ProductionHud();
+    SoundManager& sound = SoundManager::GetInstance();
+    sound.PlayBGM("sound_killing", 1, true);
+    sound.PlaySFX("sound_walzer", 2);
+    const int n = GoldManager::GetInstance().GotKeys();
+    if (tf_msg) tf_msg->SetText(LocalizingManager::GetStr("gameui_ending2_key", n));
+    if (txt_ending_coupon) txt_ending_coupon->SetActive(coupon_hint_enabled && coupon_hint_enabled());
+    sound.PlaySFX("sound_healing");
+    NodeTimers::After(handle(), kKeyFlyDelay_sec, [n] {
+        SoundManager::GetInstance().PlaySFX("sound_bonus", 3);
+        FxFlyKey::Play(n);
+        if (FXKey* label = FXKey::Create(0, 0)) {
+            label->SetValue(n);
+            label->node()->scale = {2, 2};
+        }
+    });
+    for (int i = 0; i < kRainItems; ++i)
+        NodeTimers::After(handle(), kRainDelay_sec + i * kRainInterval_sec, [h = handle()] {
+            if (auto* v = Resolve<ViewEnding2>(h)) v->DropRain();
+        });
+}
+
+void ViewEnding2::DropRain() {
+    ++rain_dropped_;
+    EndingRain::Drop(rainParent);
+}
+
+void ViewEnding2::Update(float /*dt_sec*/) {
+    EndingArea::CoverCanvas(*node());
+    if (step_ == Step::Message && clicked) Close();
+}
+
+void ViewEnding2::Close() {
+    step_ = Step::Idle;
+    click_ = {};
+    if (GameData::IsClear() > 3) GameData::SetIsClear(5);
+    SoundManager& sound = SoundManager::GetInstance();
+    sound.StopBGM();
+    sound.Stop("sound_walzer");
+    node()->Destroy();
+    if (auto done = std::move(on_end_)) done();
+}
+
+void ViewEnding2::OnDestroy() {
+    click_ = {};
+    on_end_ = nullptr;
+}
+
+}  // namespace wobble
