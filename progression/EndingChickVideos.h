@@ -30,6 +30,8 @@ public:
     // Stops every player, hides the slots and releases the players.
     void StopAll();
     bool Running() const { return phase_ != Phase::Idle; }
+    // Still waiting for the players to open their files.
+    bool Preparing() const { return phase_ == Phase::Preparing; }
     // The player of a slot while the wall runs, else nullptr.
     const VideoPlayer* Player(int slot) const;
     bool SlotVisible(int slot) const { return visible[slot]; }

@@ -80,7 +80,10 @@ void ViewEnding2::Play(std::function<void()> on_end) {
 void ViewEnding2::ShowMessage() {
     if (step_ != Step::Videos) return;
     step_ = Step::Message;
-    if (movieChicks) movieChicks->node()->SetActive(false);
+    if (movieChicks) {
+        movieChicks->StopAll();
+        movieChicks->node()->SetActive(false);
+    }
     if (ending2) ending2->SetActive(true);
     if (GameHud* hud = GameHud::Instance()) hud->ShowEnding2ProductionHud();
     SoundManager& sound = SoundManager::GetInstance();

@@ -24,6 +24,8 @@ public:
     void Play(std::function<void()> on_end);
     // The done button's handler.
     void OnClickDone() { clicked = true; }
+    // Ends the video wall early and shows the keys (the wall's end calls it; screen checks skip to it).
+    void ShowMessage();
     // Whether the thank-you coupon hint shows; set by the coupons (hidden without them).
     static std::function<bool()> coupon_hint_enabled;
 
@@ -39,7 +41,6 @@ public:
     void OnDestroy() override;
 
 private:
-    void ShowMessage();
     void DropRain();
     void Close();
 
