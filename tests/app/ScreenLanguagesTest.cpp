@@ -23,6 +23,7 @@
 #include "progression/PopupHelpUpgrade.h"
 #include "progression/PopupLv20.h"
 #include "progression/PopupUpgrade.h"
+#include "progression/ViewEnding2.h"
 #include "scene/PopupCustom.h"
 #include "scene/SceneGame.h"
 #include "services/CSVParser.h"
@@ -105,6 +106,19 @@ void ShowHelp(int n) {
     help->SetVisible(true);
 }
 
+// The cycling ride under way, as the cycling button starts it.
+void StartRide() {
+    SceneGame::GetInstance()->OnClickCycling();
+}
+
+// The escape ending's keys and rain, without waiting for the video wall.
+void ShowEndingKeys() {
+    std::vector<ViewEnding2*> views;
+    World::Get().SceneRoot().GetComponentsInChildren(views);
+    ASSERT_EQ(views.size(), 1u);
+    views[0]->ShowMessage();
+}
+
 // New screens and popups join here.
 const std::vector<ScreenCase>& Screens() {
     static const std::vector<ScreenCase> screens = {
@@ -147,6 +161,10 @@ const std::vector<ScreenCase>& Screens() {
         {"help1", kPlayingSave, "SceneGame", "PopupHelpUpgrade", [](const ScreenKit&) { ShowHelp(1); }},
         {"help2", kPlayingSave, "SceneGame", "PopupHelpUpgrade", [](const ScreenKit&) { ShowHelp(2); }},
         {"help3", kPlayingSave, "SceneGame", "PopupHelpUpgrade", [](const ScreenKit&) { ShowHelp(3); }},
+        {"ending_ride", kPlayingSave, "SceneGame", nullptr, [](const ScreenKit&) { StartRide(); }, 84},
+        {"ending2_dark", kPlayingSave, "SceneEscapeEnding", nullptr, nullptr, 120},
+        {"ending2_wall", kPlayingSave, "SceneEnding2", nullptr, nullptr, 140},
+        {"ending2_keys", kPlayingSave, "SceneEnding2", nullptr, [](const ScreenKit&) { ShowEndingKeys(); }},
     };
     return screens;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "app/Boot.h"
 #include "economy/GameData.h"
@@ -142,7 +143,13 @@ TEST_F(ViewEnding2Test, TheVideoWallPlaysTheChickLoops) {
         EXPECT_TRUE(window->SaveScreenshot(path, &error)) << error;
         return IMG_Load(path.c_str());
     };
-    auto run = [&](int take, SDL_Surface** a, SDL_Surface** b) {
+    // Where each slot's picture is on the canvas, a few pixels inside its edges.
+    auto pixel_rect = [](const Node& n) {
+        const Vec2 lo = n.LocalToWorld(n.RectMin()), hi = n.LocalToWorld(n.RectMin() + n.size);
+        return SDL_Rect{static_cast<int>(lo.x + 320) + 4, static_cast<int>(568 - hi.y) + 4,
+                        static_cast<int>(hi.x - lo.x) - 8, static_cast<int>(hi.y - lo.y) - 8};
+    };
+    auto run = [&](int take, SDL_Surface** a, SDL_Surface** b, std::vector<SDL_Rect>* rects) {
         ViewEnding2* view = ViewEnding2::Create(Area());
         ASSERT_NE(view, nullptr);
         view->Play(nullptr);
@@ -156,20 +163,21 @@ TEST_F(ViewEnding2Test, TheVideoWallPlaysTheChickLoops) {
         *a = shoot("take" + std::to_string(take) + "_a");
         Frames(3);
         *b = shoot("take" + std::to_string(take) + "_b");
+        for (int i = 1; rects && i <= 4; ++i)
+            rects->push_back(pixel_rect(*wall->node()->Find("slot" + std::to_string(i) + "/img")));
         view->ShowMessage();
         Frames(1);
         view->node()->Destroy();
         Frames(1);
     };
     SDL_Surface *a1 = nullptr, *b1 = nullptr, *a2 = nullptr, *b2 = nullptr;
-    run(1, &a1, &b1);
+    std::vector<SDL_Rect> slots;
+    run(1, &a1, &b1, &slots);
     for (int i = 0; i < 6; ++i) window->Render();
     EXPECT_EQ(static_cast<SdlRenderContext&>(window->Context()).PixelStreams(), 0u);
-    run(2, &a2, &b2);
+    run(2, &a2, &b2, nullptr);
     ASSERT_TRUE(a1 && b1 && a2 && b2);
-    // The slots' pictures on the canvas (the wall sits 40 above the centre; slots at +-152, +120/-40).
-    const SDL_Rect slots[] = {{320 - 152 - 130, 568 - 160 - 55, 260, 110}, {320 + 152 - 130, 568 - 160 - 55, 260, 110},
-                              {320 - 152 - 130, 568 - 0 - 55, 260, 110}, {320 + 152 - 130, 568 - 0 - 55, 260, 110}};
+    ASSERT_EQ(slots.size(), 4u);
     auto region = [](SDL_Surface* s, const SDL_Rect& r, long* bright) {
         std::string out;
         SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
