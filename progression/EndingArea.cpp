@@ -51,4 +51,16 @@ Node* EndingArea::AddPet(Node& parent, const std::string& name, const std::strin
     return parent.AddChild(std::move(rig));
 }
 
+Node* EndingArea::Place(Node* area_ending, const std::string& template_path) {
+    if (!area_ending) {
+        Log::Warn("ending", "no area_ending for " + template_path);
+        return nullptr;
+    }
+    auto made = Templates::Instantiate(template_path);
+    if (!made) return nullptr;
+    Node* n = area_ending->AddChild(std::move(made));
+    CoverCanvas(*n);
+    return n;
+}
+
 }  // namespace wobble

@@ -27,16 +27,7 @@ constexpr const char* kCanPath = "ending/ending/can_auto/anchor/can_auto/can_big
 }  // namespace
 
 ViewEnding* ViewEnding::Create(Node* areaEnding) {
-    if (!areaEnding) {
-        Log::Warn("ending", "no area_ending for the ride");
-        return nullptr;
-    }
-    auto made = Templates::Instantiate("Prefabs/UI/ViewEnding");
-    if (!made) return nullptr;
-    Node* n = areaEnding->AddChild(std::move(made));
-    EndingArea::CoverCanvas(*n);
-    auto* view = n->GetComponent<ViewEnding>();
-    return view ? view : n->AddComponent<ViewEnding>();
+    return EndingArea::Create<ViewEnding>(areaEnding, "Prefabs/UI/ViewEnding");
 }
 
 void ViewEnding::Awake() {

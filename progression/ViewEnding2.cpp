@@ -22,16 +22,7 @@ namespace wobble {
 std::function<bool()> ViewEnding2::coupon_hint_enabled;
 
 ViewEnding2* ViewEnding2::Create(Node* areaEnding) {
-    if (!areaEnding) {
-        Log::Warn("ending", "no area_ending for the escape ending");
-        return nullptr;
-    }
-    auto made = Templates::Instantiate("Prefabs/UI/ViewEnding2");
-    if (!made) return nullptr;
-    Node* n = areaEnding->AddChild(std::move(made));
-    EndingArea::CoverCanvas(*n);
-    auto* view = n->GetComponent<ViewEnding2>();
-    return view ? view : n->AddComponent<ViewEnding2>();
+    return EndingArea::Create<ViewEnding2>(areaEnding, "Prefabs/UI/ViewEnding2");
 }
 
 void ViewEnding2::Awake() {

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <vector>
 
-#include "app/Boot.h"
 #include "economy/GameData.h"
 #include "economy/GoldManager.h"
 #include "economy/UpgradeManager.h"
@@ -24,28 +23,18 @@
 #include "scene/SceneGame.h"
 #include "shell/GameSceneManager.h"
 #include "tests/support/HeadlessWindow.h"
-#include "tests/support/ScreenFixture.h"
+#include "tests/support/GameSceneFixture.h"
 
 namespace wobble {
 namespace {
 
 // The game screen just after the story escape was bought (stage 4), with videos from a fake player.
-class ViewEnding2Test : public test::ScreenFixture {
+class ViewEnding2Test : public test::GameSceneFixture {
 protected:
     void SetUp() override {
-        ScreenFixture::SetUp();
+        GameSceneFixture::SetUp();
         VideoPlayer::SetFactory([] { return std::make_unique<FakeVideoPlayer>(); });
-        test::ResetGameState();
-        memory_prefs.SetInt("isClear", 4);
-        memory_prefs.SetString("firstName", "Pip");
-        memory_prefs.SetString("petName", "Pip");
-        memory_prefs.SetString("UpgradeManager.data", "ball1=3;quality1=4");
-        boot.Start();
-        World::Get().LoadScene("SceneGame");
-        World::Get().EndFrame();
-        Frames(5);
-        game = SceneGame::GetInstance();
-        ASSERT_NE(game, nullptr);
+        OpenGame(4, "ball1=3;quality1=4");
         EndingRain::create = [this](Node* parent) {
             ++rain;
             EXPECT_NE(parent, nullptr);
@@ -53,13 +42,9 @@ protected:
     }
     void TearDown() override {
         EndingRain::create = nullptr;
-        ScreenFixture::TearDown();
+        GameSceneFixture::TearDown();
         VideoPlayer::SetFactory(nullptr);
-        boot.Stop();
     }
-    Node* Area() { return game->node()->Find("scrollview/area/area_ending"); }
-    Boot boot;
-    SceneGame* game = nullptr;
     int rain = 0;
 };
 

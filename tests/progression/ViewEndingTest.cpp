@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "app/Boot.h"
 #include "economy/GoldManager.h"
 #include "economy/UpgradeManager.h"
 #include "platform/scene/World.h"
@@ -13,38 +12,23 @@
 #include "scene/Pet.h"
 #include "scene/SceneGame.h"
 #include "shell/GameSceneManager.h"
-#include "tests/support/ScreenFixture.h"
+#include "tests/support/GameSceneFixture.h"
 
 namespace wobble {
 namespace {
 
 // The game screen on a stage-2 save with can upgrades and no income per second.
-class ViewEndingTest : public test::ScreenFixture {
+class ViewEndingTest : public test::GameSceneFixture {
 protected:
     void SetUp() override {
-        ScreenFixture::SetUp();
-        test::ResetGameState();
-        memory_prefs.SetInt("isClear", 2);
-        memory_prefs.SetString("firstName", "Pip");
-        memory_prefs.SetString("petName", "Pip");
-        memory_prefs.SetString("UpgradeManager.data", "ball1=3;quality1=4");
+        GameSceneFixture::SetUp();
         memory_prefs.SetString("GoldManager.gold", "100");
-        boot.Start();
-        World::Get().LoadScene("SceneGame");
-        World::Get().EndFrame();
-        Frames(5);
-        game = SceneGame::GetInstance();
-        ASSERT_NE(game, nullptr);
+        OpenGame(2, "ball1=3;quality1=4");
         analytics.events.clear();
     }
-    void TearDown() override {
-        ScreenFixture::TearDown();
-        boot.Stop();
+    int Count(const std::string& event) {
+        return static_cast<int>(std::count(analytics.events.begin(), analytics.events.end(), event));
     }
-    Node* Area() { return game->node()->Find("scrollview/area/area_ending"); }
-    int Count(const std::string& event) { return static_cast<int>(std::count(analytics.events.begin(), analytics.events.end(), event)); }
-    Boot boot;
-    SceneGame* game = nullptr;
 };
 
 // However many pay events the clip carries and however often GetValue is asked, one ride pays one can.
