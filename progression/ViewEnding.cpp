@@ -165,6 +165,13 @@ void ViewEnding::Close() {
 void ViewEnding::OnDestroy() {
     events_.clear();
     on_end_ = nullptr;
+    // Gone with its scene mid-ride: its music must not play on (by name: the next scene's may have begun).
+    if (playing_) {
+        SoundManager& sound = SoundManager::GetInstance();
+        sound.Stop("sound_ending");
+        sound.Stop("saw");
+        sound.StopCandropLoop();
+    }
 }
 
 }  // namespace wobble

@@ -122,6 +122,10 @@ void ViewEnding2::Close() {
 void ViewEnding2::OnDestroy() {
     click_ = {};
     on_end_ = nullptr;
+    if (step_ == Step::Message) {  // gone with its scene before done was tapped
+        SoundManager::GetInstance().Stop("sound_killing");
+        SoundManager::GetInstance().Stop("sound_walzer");
+    }
 }
 
 }  // namespace wobble
