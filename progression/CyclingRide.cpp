@@ -34,8 +34,8 @@ void CyclingRide::Start(SceneGame& scene) {
 
 void CyclingRide::SetEndingPresentationHidden(SceneGame& scene, bool hidden) {
     Node* root = scene.node();
-    for (const char* path : {"scrollview/area/map", "scrollview/area/door", "scrollview/area/can", "UI/tf_name",
-                             "UI/ui_state", "UI/ui_left", "btns_bottom", "bg_ui"})
+    for (const char* path : {"scrollview/area/map", "scrollview/area/door", "scrollview/area/can",
+                             "UI/tf_name", "UI/ui_state", "UI/ui_left", "btns_bottom", "bg_ui"})
         Show(root, path, !hidden);
     if (Node* pile = root->Find("scrollview/area/mc_can_pile")) {
         if (hidden)

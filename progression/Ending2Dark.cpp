@@ -31,7 +31,8 @@ void Ending2Dark::Awake() {
     if (Node* m = root.Find("mc_ending2_dark")) {
         mc = m->GetComponent<MovieClipObject>();
         if (Node* in = m->Find("@mc_ending2_dark_1")) dark1Internal = in->Handle();
-        if (Node* rider = m->Find("pet_state_bicycle/anchor")) EndingArea::AddPet(*rider, "pet_state_bicycle", "cycle", false);
+        if (Node* rider = m->Find("pet_state_bicycle/anchor"))
+            EndingArea::AddPet(*rider, "pet_state_bicycle", "cycle", false);
     }
     if (Node* clone = root.Find("@mc_ending2_dark_1")) dark1Clone = clone->Handle();
     if (Node* b = root.Find("btn_click")) btn_click = b->Handle();

@@ -28,10 +28,11 @@ void EndingArea::CoverCanvas(Node& node) {
 }
 
 void EndingArea::DressPet(Node& rig, bool with_eyes) {
-    std::pair<const char*, CustomData::CustomType> parts[] = {{"body_root/body", CustomData::CustomType::Body},
-                                                              {"body_root/head", CustomData::CustomType::Head},
-                                                              {"body_root/etc", CustomData::CustomType::Etc},
-                                                              {"body_root/face/eye", CustomData::CustomType::Eye}};
+    std::pair<const char*, CustomData::CustomType> parts[] = {
+        {"body_root/body", CustomData::CustomType::Body},
+        {"body_root/head", CustomData::CustomType::Head},
+        {"body_root/etc", CustomData::CustomType::Etc},
+        {"body_root/face/eye", CustomData::CustomType::Eye}};
     for (const auto& [path, type] : parts) {
         if (type == CustomData::CustomType::Eye && !with_eyes) continue;
         if (Node* part = rig.Find(path)) ViewPetCustomPart::Ensure(*part, type);

@@ -77,7 +77,8 @@ void EndingChickVideos::StartAll() {
 void EndingChickVideos::Update(float dt_sec) {
     phase_time_ += dt_sec;
     auto all = [&](auto&& test) {
-        return std::all_of(slots_.begin(), slots_.end(), [&](const Slot& s) { return !s.player || test(*s.player); });
+        return std::all_of(slots_.begin(), slots_.end(),
+                           [&](const Slot& s) { return !s.player || test(*s.player); });
     };
     switch (phase_) {
         case Phase::Idle:
@@ -86,14 +87,16 @@ void EndingChickVideos::Update(float dt_sec) {
             if (!all([](const VideoPlayer& p) { return p.IsPrepared() || p.HasFailed(); }) &&
                 phase_time_ < kPrepareWait_sec)
                 return;
-            if (phase_time_ >= kPrepareWait_sec) Log::Warn("ending", "videos not prepared in 5 s; starting anyway");
+            if (phase_time_ >= kPrepareWait_sec)
+                Log::Warn("ending", "videos not prepared in 5 s; starting anyway");
             StartAll();
             phase_ = Phase::FirstFrame;
             phase_time_ = 0;
             [[fallthrough]];
         case Phase::FirstFrame: {
             const bool none_can = all([](const VideoPlayer& p) { return p.HasFailed(); });
-            const bool shown = !all([](const VideoPlayer& p) { return p.FramesShown() == 0 && p.Time() <= 0.01; });
+            const bool shown =
+                !all([](const VideoPlayer& p) { return p.FramesShown() == 0 && p.Time() <= 0.01; });
             if (!shown && !none_can && phase_time_ < kFirstFrameWait_sec) return;
             phase_ = Phase::Running;
             phase_time_ = 0;

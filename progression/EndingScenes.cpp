@@ -85,9 +85,12 @@ void RegisterPreview(const char* name, bool with_dark) {
 }  // namespace
 
 void RegisterEndings() {
-    Templates::RegisterComponent("ViewEnding", [](Node& n, TemplateFields&) { n.AddComponent<ViewEnding>(); });
-    Templates::RegisterComponent("Ending2Dark", [](Node& n, TemplateFields&) { n.AddComponent<Ending2Dark>(); });
-    Templates::RegisterComponent("ViewEnding2", [](Node& n, TemplateFields&) { n.AddComponent<ViewEnding2>(); });
+    Templates::RegisterComponent("ViewEnding",
+                                 [](Node& n, TemplateFields&) { n.AddComponent<ViewEnding>(); });
+    Templates::RegisterComponent("Ending2Dark",
+                                 [](Node& n, TemplateFields&) { n.AddComponent<Ending2Dark>(); });
+    Templates::RegisterComponent("ViewEnding2",
+                                 [](Node& n, TemplateFields&) { n.AddComponent<ViewEnding2>(); });
     Templates::RegisterComponent("EndingChickVideos",
                                  [](Node& n, TemplateFields&) { n.AddComponent<EndingChickVideos>(); });
     RegisterPreview("SceneEnding2", false);

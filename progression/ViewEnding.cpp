@@ -131,7 +131,8 @@ void ViewEnding::Update(float dt_sec) {
     EndingArea::CoverCanvas(*node());
     elapsed_ += dt_sec;
     if (!completed && elapsed_ >= limit_) {
-        Log::Warn("ending", "the ride's clip never reported its end; ending it after " + std::to_string(limit_) + " s");
+        Log::Warn("ending",
+                  "the ride's clip never reported its end; ending it after " + std::to_string(limit_) + " s");
         completed = true;
     }
     if (completed && !finishing_) Finish();

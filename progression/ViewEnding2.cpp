@@ -37,10 +37,12 @@ void ViewEnding2::Awake() {
         btn_ask_done = ending2->Find("btn_ask_done");
         if (Node* t = ending2->Find("tf_msg")) tf_msg = t->GetComponent<Text>();
         txt_ending_coupon = ending2->Find("txt_ending_coupon");
-        if (Node* stay = ending2->Find("pet_anchor")) EndingArea::AddPet(*stay, "pet_state_stay", "happy", true);
+        if (Node* stay = ending2->Find("pet_anchor"))
+            EndingArea::AddPet(*stay, "pet_state_stay", "happy", true);
     }
     rainParent = root.Find("rain");
-    if (!ending2 || !movieChicks || !rainParent) Log::Warn("ending", root.Path() + " lacks part of its layout");
+    if (!ending2 || !movieChicks || !rainParent)
+        Log::Warn("ending", root.Path() + " lacks part of its layout");
 }
 
 void ViewEnding2::Play(std::function<void()> on_end) {

@@ -1158,8 +1158,8 @@ void SdlRenderContext::DrawSvg(const std::string& asset_path, const Affine& worl
 
 void SdlRenderContext::DrawPixels(const PixelImage& image, const Affine& world, Vec2 rect_min, Vec2 size,
                                   Vec2 uv_min, Vec2 uv_size, Color tint) {
-    if (!image.rgba || image.width <= 0 || image.height <= 0 || size.x <= 0 || size.y <= 0 || uv_size.x <= 0 ||
-        uv_size.y <= 0)
+    if (!image.rgba || image.width <= 0 || image.height <= 0 || size.x <= 0 || size.y <= 0 ||
+        uv_size.x <= 0 || uv_size.y <= 0)
         return;
     Impl& im = *impl_;
     Impl::Stream& st = im.streams[image.stream];
@@ -1171,7 +1171,8 @@ void SdlRenderContext::DrawPixels(const PixelImage& image, const Affine& world, 
         if (!st.tex.texture) return;
         SDL_SetTextureBlendMode(st.tex.texture, SDL_BLENDMODE_BLEND);
         if (im.software)
-            st.tex.source = SDL_CreateRGBSurfaceWithFormat(0, image.width, image.height, 32, SDL_PIXELFORMAT_ARGB8888);
+            st.tex.source =
+                SDL_CreateRGBSurfaceWithFormat(0, image.width, image.height, 32, SDL_PIXELFORMAT_ARGB8888);
         st.tex.w = image.width;
         st.tex.h = image.height;
         st.uploaded = false;
@@ -1196,8 +1197,8 @@ void SdlRenderContext::DrawPixels(const PixelImage& image, const Affine& world, 
     }
     ++stats_.draws;
     if (!st.tex.source) {
-        im.Quad(st.tex.texture, world, rect_min.x, rect_min.y, rect_min.x + size.x, rect_min.y + size.y, uv_min.x,
-                uv_min.y, uv_min.x + uv_size.x, uv_min.y + uv_size.y, tint);
+        im.Quad(st.tex.texture, world, rect_min.x, rect_min.y, rect_min.x + size.x, rect_min.y + size.y,
+                uv_min.x, uv_min.y, uv_min.x + uv_size.x, uv_min.y + uv_size.y, tint);
         return;
     }
     // The software renderer: the whole picture, bilinear, over a rectangle that puts the crop on the node's

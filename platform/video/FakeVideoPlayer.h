@@ -60,7 +60,8 @@ private:
         index_ = index;
         ++shown_;
         pixels_.assign(static_cast<std::size_t>(w_) * h_ * 4, 255);
-        for (std::size_t i = 0; i < pixels_.size(); i += 4) pixels_[i] = static_cast<std::uint8_t>(index * 40);
+        for (std::size_t i = 0; i < pixels_.size(); i += 4)
+            pixels_[i] = static_cast<std::uint8_t>(index * 40);
     }
 
     std::string path_;

@@ -172,7 +172,8 @@ void FfmpegVideoPlayer::PickFrame() {
         // Done once a later frame is queued (nothing more is due) or the decoder has nothing more to give.
         if (!queue_.empty() || failed_ || ended_ || quit_) return;
         if (changed_.wait_until(lock, give_up) == std::cv_status::timeout) {
-            if (!warned_slow_) Log::Warn("video", path_ + ": the decoder fell behind; showing an older frame");
+            if (!warned_slow_)
+                Log::Warn("video", path_ + ": the decoder fell behind; showing an older frame");
             warned_slow_ = true;
             return;
         }

@@ -21,8 +21,8 @@ void RawImage::Draw(RenderContext& ctx, const Affine& world, float alpha) {
     tint.a *= alpha;
     if (tint.a <= 0) return;
     const Node* n = node();
-    ctx.DrawPixels({frame.rgba, frame.width, frame.height, stream_, frame.serial}, world, n->RectMin(), n->size,
-                   uv_min, uv_size, tint);
+    ctx.DrawPixels({frame.rgba, frame.width, frame.height, stream_, frame.serial}, world, n->RectMin(),
+                   n->size, uv_min, uv_size, tint);
 }
 
 }  // namespace wobble

@@ -38,9 +38,10 @@ protected:
 TEST(EndingChickVideosPathTest, LocationsAreFileUrlsWithSlashes) {
     const struct {
         const char *dir, *rel, *want;
-    } cases[] = {{"/opt/game/assets", "videos/a.mp4", "file:///opt/game/assets/videos/a.mp4"},
-                 {"C:\\Game\\assets", "videos\\a.mp4", "file://C:/Game/assets/videos/a.mp4"},
-                 {"jar:file:///base.apk!/assets", "videos/a.mp4", "jar:file:///base.apk!/assets/videos/a.mp4"}};
+    } cases[] = {
+        {"/opt/game/assets", "videos/a.mp4", "file:///opt/game/assets/videos/a.mp4"},
+        {"C:\\Game\\assets", "videos\\a.mp4", "file://C:/Game/assets/videos/a.mp4"},
+        {"jar:file:///base.apk!/assets", "videos/a.mp4", "jar:file:///base.apk!/assets/videos/a.mp4"}};
     for (const auto& c : cases) EXPECT_EQ(EndingChickVideos::VideoLocation(c.dir, c.rel), c.want) << c.dir;
 }
 

@@ -22,8 +22,8 @@
 #include "progression/EndingRain.h"
 #include "scene/SceneGame.h"
 #include "shell/GameSceneManager.h"
-#include "tests/support/HeadlessWindow.h"
 #include "tests/support/GameSceneFixture.h"
+#include "tests/support/HeadlessWindow.h"
 
 namespace wobble {
 namespace {
@@ -55,11 +55,12 @@ TEST_F(ViewEnding2Test, TheEscapeEndsInTheKeysItPaid) {
     Ending2Dark* dark = Ending2Dark::Create(game->node());
     ASSERT_NE(dark, nullptr);
     EXPECT_EQ(game->node()->Child(game->node()->ChildCount() - 1), dark->node());
-    dark->Play([&] { ++rewarded, GoldManager::GetInstance().AddKey(10); }, [&] {
-            ++dimmed;
-            CyclingRide::SetEndingPresentationHidden(*game, true);  // what the escape hides once dark
-        },
-        [&] { ++dark_ended; });
+    dark->Play([&] { ++rewarded, GoldManager::GetInstance().AddKey(10); },
+               [&] {
+                   ++dimmed;
+                   CyclingRide::SetEndingPresentationHidden(*game, true);  // what the escape hides once dark
+               },
+               [&] { ++dark_ended; });
     Frames(36);  // 1.8 s
     EXPECT_EQ(dimmed, 0);
     Frames(3);
@@ -178,7 +179,7 @@ TEST_F(ViewEnding2Test, TheVideoWallPlaysTheChickLoops) {
         SCOPED_TRACE("slot " + std::to_string(i + 1));
         long bright = 0, unused = 0;
         const std::string first = region(a1, slots[i], &bright);
-        EXPECT_GT(bright, slots[i].w * slots[i].h / 2);  // a picture, not a black hole
+        EXPECT_GT(bright, slots[i].w * slots[i].h / 2);   // a picture, not a black hole
         EXPECT_NE(first, region(b1, slots[i], &unused));  // it moves
         EXPECT_EQ(first, region(a2, slots[i], &unused));  // and repeats exactly
         EXPECT_EQ(region(b1, slots[i], &unused), region(b2, slots[i], &unused));

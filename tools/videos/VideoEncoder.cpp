@@ -81,7 +81,8 @@ bool VideoEncoder::Open(const std::string& path, int width, int height, int fps,
     im.codec->flags |= AV_CODEC_FLAG_QSCALE | AV_CODEC_FLAG_BITEXACT;
     im.codec->global_quality = FF_QP2LAMBDA * 3;
     if (im.format->oformat->flags & AVFMT_GLOBALHEADER) im.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if ((rc = avcodec_open2(im.codec, codec, nullptr)) < 0) return *error = "open encoder: " + AvError(rc), false;
+    if ((rc = avcodec_open2(im.codec, codec, nullptr)) < 0)
+        return *error = "open encoder: " + AvError(rc), false;
     if ((rc = avcodec_parameters_from_context(im.stream->codecpar, im.codec)) < 0)
         return *error = "codec parameters: " + AvError(rc), false;
     im.stream->time_base = im.codec->time_base;
