@@ -1,11 +1,13 @@
 #include "progression/EndingArea.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/Log.h"
 #include "platform/anim/ClipPlayer.h"
 #include "platform/scene/Template.h"
 #include "platform/scene/World.h"
+#include "platform/ui/CanvasGroup.h"
 #include "scene/ViewPetCustom.h"
 
 namespace wobble {
@@ -50,6 +52,12 @@ Node* EndingArea::AddPet(Node& parent, const std::string& name, const std::strin
     if (clip->SetClip("Anim/pet") && !label.empty()) clip->Play(label);
     DressPet(*rig, with_eyes);
     return parent.AddChild(std::move(rig));
+}
+
+void EndingArea::SetAlpha(Node& node, float alpha) {
+    auto* group = node.GetComponent<CanvasGroup>();
+    if (!group) group = node.AddComponent<CanvasGroup>();
+    group->alpha = std::clamp(alpha, 0.0f, 1.0f);
 }
 
 Node* EndingArea::Place(Node* area_ending, const std::string& template_path) {

@@ -15,6 +15,9 @@ void DressPet(Node& rig, bool with_eyes);
 // The rig template instantiated as `name` under `parent`, dressed and playing `label` of the pet clip;
 // nullptr (logged) when the template is missing.
 Node* AddPet(Node& parent, const std::string& name, const std::string& label, bool with_eyes);
+// Screens fade rather than cut: the presentation's see-through-ness (a CanvasGroup, added when missing).
+constexpr float kFadeIn_sec = 0.25f, kFadeOut_sec = 0.2f;
+void SetAlpha(Node& node, float alpha);
 // The template instantiated as the last child of area_ending and covering the canvas; nullptr (logged)
 // without an area or the template.
 Node* Place(Node* area_ending, const std::string& template_path);

@@ -46,7 +46,9 @@ void ViewEnding::Play(std::function<void()> on_end) {
     completed = false;
     paid_ = false;
     finishing_ = false;
+    closing_ = false;
     playing_ = true;
+    EndingArea::SetAlpha(*node(), 0);
     elapsed_ = 0;
     events_.clear();
     GameSceneManager::GetInstance().SetSceneName("ending");
@@ -130,6 +132,16 @@ void ViewEnding::OnSoundStop(const std::string& name) {
 void ViewEnding::Update(float dt_sec) {
     EndingArea::CoverCanvas(*node());
     elapsed_ += dt_sec;
+    if (closing_) {
+        fade_out_ += dt_sec;
+        EndingArea::SetAlpha(*node(), 1 - fade_out_ / EndingArea::kFadeOut_sec);
+        if (fade_out_ < EndingArea::kFadeOut_sec) return;
+        playing_ = false;
+        node()->Destroy();
+        if (auto done = std::move(on_end_)) done();
+        return;
+    }
+    EndingArea::SetAlpha(*node(), elapsed_ / EndingArea::kFadeIn_sec);
     if (!completed && elapsed_ >= limit_) {
         Log::Warn("ending",
                   "the ride's clip never reported its end; ending it after " + std::to_string(limit_) + " s");
@@ -151,23 +163,22 @@ void ViewEnding::Finish() {
 }
 
 void ViewEnding::Close() {
-    if (!playing_) return;
-    playing_ = false;
+    if (!playing_ || closing_) return;
+    closing_ = true;
+    fade_out_ = 0;
     events_.clear();
     SoundManager& sound = SoundManager::GetInstance();
     sound.StopBGM();
     sound.Stop("saw");
     sound.StopCandropLoop();
     FirebaseAnalyticsManager::Log("ending2-retry");
-    node()->Destroy();
-    if (auto done = std::move(on_end_)) done();
 }
 
 void ViewEnding::OnDestroy() {
     events_.clear();
     on_end_ = nullptr;
     // Gone with its scene mid-ride: its music must not play on (by name: the next scene's may have begun).
-    if (playing_) {
+    if (playing_ && !closing_) {
         SoundManager& sound = SoundManager::GetInstance();
         sound.Stop("sound_ending");
         sound.Stop("saw");

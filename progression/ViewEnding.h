@@ -55,8 +55,8 @@ private:
     MovieClipObject* can_big = nullptr;
     std::vector<ScopedConnection> events_;
     std::function<void()> on_end_;
-    float elapsed_ = 0, limit_ = 0;
-    bool playing_ = false, paid_ = false, finishing_ = false, premium_ = false;
+    float elapsed_ = 0, limit_ = 0, fade_out_ = 0;
+    bool playing_ = false, paid_ = false, finishing_ = false, closing_ = false, premium_ = false;
 };
 
 }  // namespace wobble

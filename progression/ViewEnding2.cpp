@@ -105,20 +105,26 @@ void ViewEnding2::DropRain() {
     EndingRain::Drop(rainParent);
 }
 
-void ViewEnding2::Update(float /*dt_sec*/) {
+void ViewEnding2::Update(float dt_sec) {
     EndingArea::CoverCanvas(*node());
     if (step_ == Step::Message && clicked) Close();
+    if (step_ != Step::Closing) return;
+    fade_out_ += dt_sec;
+    EndingArea::SetAlpha(*node(), 1 - fade_out_ / EndingArea::kFadeOut_sec);
+    if (fade_out_ < EndingArea::kFadeOut_sec) return;
+    step_ = Step::Idle;
+    node()->Destroy();
+    if (auto done = std::move(on_end_)) done();
 }
 
 void ViewEnding2::Close() {
-    step_ = Step::Idle;
+    step_ = Step::Closing;
+    fade_out_ = 0;
     click_ = {};
     if (GameData::IsClear() > 3) GameData::SetIsClear(5);
     SoundManager& sound = SoundManager::GetInstance();
     sound.StopBGM();
     sound.Stop("sound_walzer");
-    node()->Destroy();
-    if (auto done = std::move(on_end_)) done();
 }
 
 void ViewEnding2::OnDestroy() {

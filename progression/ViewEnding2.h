@@ -30,7 +30,7 @@ public:
     static std::function<bool()> coupon_hint_enabled;
 
     bool clicked = false;
-    enum class Step { Idle, Videos, Message };
+    enum class Step { Idle, Videos, Message, Closing };
     Step CurrentStep() const { return step_; }
     // Rain items dropped during this play.
     int RainDropped() const { return rain_dropped_; }
@@ -55,6 +55,7 @@ private:
     std::function<void()> on_end_;
     Step step_ = Step::Idle;
     int rain_dropped_ = 0;
+    float fade_out_ = 0;
 };
 
 }  // namespace wobble

@@ -94,7 +94,7 @@ TEST_F(ViewEnding2Test, TheEscapeEndsInTheKeysItPaid) {
     EXPECT_EQ(rain, 5);  // quality1 is bought: no early drop
     EXPECT_EQ(GameData::IsClear(), 4);
     Tap(*view->node(), "ending2/btn_ask_done");
-    Frames(1);
+    Frames(5);  // its fade
     EXPECT_EQ(ended, 1);
     EXPECT_EQ(GameData::IsClear(), 5);
     EXPECT_EQ(Area()->ChildCount(), 0u);

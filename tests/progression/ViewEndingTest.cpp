@@ -65,7 +65,7 @@ TEST_F(ViewEndingTest, ARideWithoutItsEndEventEndsAfterTheClipsLength) {
     ride->node()->Find("ending/ending")->GetComponent<AnimationEventHandler>()->SetEnabled(false);
     Frames(110);  // 5.5 s: the 5 s clip is over, its finish went nowhere
     EXPECT_EQ(ended, 0);
-    Frames(12);
+    Frames(12 + 5);  // and its fade
     EXPECT_EQ(ended, 1);
 }
 
