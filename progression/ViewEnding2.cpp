@@ -4,6 +4,7 @@
 #include "economy/GoldManager.h"
 #include "economy/UpgradeManager.h"
 #include "platform/Log.h"
+#include "platform/anim/ClipPlayer.h"
 #include "platform/scene/Template.h"
 #include "platform/tween/NodeTimers.h"
 #include "platform/ui/Button.h"
@@ -93,6 +94,12 @@ void ViewEnding2::ShowMessage() {
             label->SetValue(n);
             label->node()->scale = {2, 2};
         }
+    });
+    // The chick hops for joy every couple of seconds while the keys show.
+    NodeTimers::Every(handle(), kHop_sec, [h = handle()] {
+        auto* v = Resolve<ViewEnding2>(h);
+        Node* pet = v && v->ending2 ? v->ending2->Find("pet_anchor/pet_state_stay") : nullptr;
+        if (auto* clip = pet ? pet->GetComponent<ClipPlayer>() : nullptr) clip->Play("happy");
     });
     for (int i = 0; i < kRainItems; ++i)
         NodeTimers::After(handle(), kRainDelay_sec + i * kRainInterval_sec, [h = handle()] {

@@ -16,6 +16,7 @@ public:
     static constexpr float kVideoWall_sec = 8;
     static constexpr float kKeyFlyDelay_sec = 0.5f, kRainDelay_sec = 0.5f, kRainInterval_sec = 0.2f;
     static constexpr int kRainItems = 5;
+    static constexpr float kHop_sec = 2;
 
     // Instantiates "Prefabs/UI/ViewEnding2" as the last child of area_ending, covering the canvas; nullptr
     // (logged) without the template.
