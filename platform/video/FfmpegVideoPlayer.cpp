@@ -1,6 +1,7 @@
 #include "platform/video/FfmpegVideoPlayer.h"
 
 #include <chrono>
+#include <mutex>
 
 #include "platform/Log.h"
 
@@ -46,6 +47,9 @@ struct Decoder {
     }
     // Opens the file's first video stream; "" or what went wrong.
     std::string Open(const std::string& path, int width, int height) {
+        // FFmpeg's own chatter stays off stderr: what went wrong is logged here, once, in the game's words.
+        static std::once_flag quiet;
+        std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
         int rc = avformat_open_input(&format, path.c_str(), nullptr, nullptr);
         if (rc < 0) return "cannot open: " + AvError(rc);
         if ((rc = avformat_find_stream_info(format, nullptr)) < 0) return "no stream info: " + AvError(rc);
