@@ -63,7 +63,7 @@ bool VideoEncoder::Open(const std::string& path, int width, int height, int fps,
     im.height = height;
     int rc = avformat_alloc_output_context2(&im.format, nullptr, "mp4", path.c_str());
     if (rc < 0 || !im.format) return *error = "no mp4 muxer: " + AvError(rc), false;
-    // MPEG-4 Part 2 is FFmpeg's own encoder, so every FFmpeg build can make (and play) these files.
+    // MPEG-4 Visual is FFmpeg's own encoder, so every FFmpeg build can make (and play) these files.
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
     if (!codec) return *error = "no MPEG-4 encoder", false;
     im.stream = avformat_new_stream(im.format, nullptr);
