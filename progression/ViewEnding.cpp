@@ -1,6 +1,7 @@
 #include "progression/ViewEnding.h"
 
 #include "economy/GameData.h"
+#include "monetisation/AdMobManager.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/anim/Clip.h"
@@ -18,8 +19,6 @@
 #include "shell/GameSceneManager.h"
 
 namespace wobble {
-
-std::function<void(std::function<void()>)> ViewEnding::offer_interstitial;
 
 namespace {
 constexpr const char* kClipPath = "ending/ending";
@@ -152,14 +151,10 @@ void ViewEnding::Update(float dt_sec) {
 
 void ViewEnding::Finish() {
     finishing_ = true;
-    // The offer comes only where the ad placements allow it (stage, cooldown, ads on).
-    if (offer_interstitial && GameData::IsClear() > 1) {
-        offer_interstitial([h = handle()] {
-            if (auto* v = Resolve<ViewEnding>(h)) v->Close();
-        });
-        return;
-    }
-    Close();
+    // The ad placements decide whether an interstitial shows (stage, pacing, ads on, one loaded).
+    AdMobManager::ShowPlacementInterstitial([h = handle()] {
+        if (auto* v = Resolve<ViewEnding>(h)) v->Close();
+    });
 }
 
 void ViewEnding::Close() {

@@ -30,9 +30,6 @@ public:
     double GetValue();
     // The reward shown for v: five labels of a fifth each from random points when premium, else one.
     static void FXCan(double v, bool premium);
-    // Plays an interstitial offer at the end of a ride and calls closed when it is over (or at once). Set
-    // by the ad placements; empty means no offer.
-    static std::function<void(std::function<void()> closed)> offer_interstitial;
 
     bool completed = false;
     bool Playing() const { return playing_; }

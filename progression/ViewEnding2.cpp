@@ -3,6 +3,7 @@
 #include "economy/GameData.h"
 #include "economy/GoldManager.h"
 #include "economy/UpgradeManager.h"
+#include "fever/FeverRain.h"
 #include "platform/Log.h"
 #include "platform/anim/ClipPlayer.h"
 #include "platform/scene/Template.h"
@@ -11,16 +12,14 @@
 #include "platform/ui/Text.h"
 #include "progression/EndingArea.h"
 #include "progression/EndingChickVideos.h"
-#include "progression/EndingRain.h"
 #include "progression/RewardFx.h"
 #include "scene/GameHud.h"
+#include "services/CouponManager.h"
 #include "services/LocalizingManager.h"
 #include "services/SoundManager.h"
 #include "shell/GameSceneManager.h"
 
 namespace wobble {
-
-std::function<bool()> ViewEnding2::coupon_hint_enabled;
 
 ViewEnding2* ViewEnding2::Create(Node* areaEnding) {
     return EndingArea::Create<ViewEnding2>(areaEnding, "Prefabs/UI/ViewEnding2");
@@ -85,7 +84,12 @@ void ViewEnding2::ShowMessage() {
     sound.PlaySFX("sound_walzer", 2);
     const int n = GoldManager::GetInstance().GotKeys();
     if (tf_msg) tf_msg->SetText(LocalizingManager::GetStr("gameui_ending2_key", n));
-    if (txt_ending_coupon) txt_ending_coupon->SetActive(coupon_hint_enabled && coupon_hint_enabled());
+    if (txt_ending_coupon) {
+        const bool unused = CouponManager::IsEnable(kThankYouCoupon);
+        txt_ending_coupon->SetActive(unused);
+        if (auto* hint = txt_ending_coupon->GetComponent<Text>(); hint && unused)
+            hint->SetText(LocalizingManager::GetStr("ending2_coupon", kThankYouCoupon));
+    }
     sound.PlaySFX("sound_healing");
     NodeTimers::After(handle(), kKeyFlyDelay_sec, [n] {
         SoundManager::GetInstance().PlaySFX("sound_bonus", 3);
@@ -109,7 +113,7 @@ void ViewEnding2::ShowMessage() {
 
 void ViewEnding2::DropRain() {
     ++rain_dropped_;
-    EndingRain::Drop(rainParent);
+    if (rainParent) FeverRain::Create(rainParent);
 }
 
 void ViewEnding2::Update(float dt_sec) {

@@ -27,8 +27,8 @@ public:
     void OnClickDone() { clicked = true; }
     // Ends the video wall early and shows the keys (the wall's end calls it; screen checks skip to it).
     void ShowMessage();
-    // Whether the thank-you coupon hint shows; set by the coupons (hidden without them).
-    static std::function<bool()> coupon_hint_enabled;
+    // The code the ending hints at while this save has not redeemed it.
+    static constexpr const char* kThankYouCoupon = "THANKYOU";
 
     bool clicked = false;
     enum class Step { Idle, Videos, Message, Closing };

@@ -10,6 +10,7 @@
 #include "economy/GameData.h"
 #include "economy/GoldManager.h"
 #include "economy/UpgradeManager.h"
+#include "fever/FeverRain.h"
 #include "platform/Assets.h"
 #include "platform/DesktopWindow.h"
 #include "platform/render/SdlRenderContext.h"
@@ -19,7 +20,6 @@
 #include "progression/CyclingRide.h"
 #include "progression/Ending2Dark.h"
 #include "progression/EndingChickVideos.h"
-#include "progression/EndingRain.h"
 #include "scene/SceneGame.h"
 #include "shell/GameSceneManager.h"
 #include "tests/support/GameSceneFixture.h"
@@ -35,17 +35,17 @@ protected:
         GameSceneFixture::SetUp();
         VideoPlayer::SetFactory([] { return std::make_unique<FakeVideoPlayer>(); });
         OpenGame(4, "ball1=3;quality1=4");
-        EndingRain::create = [this](Node* parent) {
-            ++rain;
-            EXPECT_NE(parent, nullptr);
-        };
     }
     void TearDown() override {
-        EndingRain::create = nullptr;
         GameSceneFixture::TearDown();
         VideoPlayer::SetFactory(nullptr);
     }
-    int rain = 0;
+    // Fever rain items falling in the ending now.
+    static int RainItems(ViewEnding2& view) {
+        std::vector<FeverRain*> items;
+        view.node()->Find("rain")->GetComponentsInChildren(items, true);
+        return static_cast<int>(items.size());
+    }
 };
 
 // The darkening fades to black, hands over, grants the reward after its animation and waits for a tap;
@@ -91,7 +91,12 @@ TEST_F(ViewEnding2Test, TheEscapeEndsInTheKeysItPaid) {
     // The keys fly to a display the ending shows itself.
     EXPECT_TRUE(view->node()->Find("ending2/viewKey/tf_key")->ActiveInHierarchy());
     Frames(40);
-    EXPECT_EQ(rain, 5);  // quality1 is bought: no early drop
+    EXPECT_EQ(view->RainDropped(), 5);  // quality1 is bought: no early drop
+    EXPECT_EQ(RainItems(*view), 5);
+    // The thank-you coupon is offered until it is redeemed.
+    Node* coupon = view->node()->Find("ending2/txt_ending_coupon");
+    EXPECT_TRUE(coupon->ActiveSelf());
+    EXPECT_EQ(coupon->GetComponent<Text>()->text, "Thanks for playing! Coupon code: THANKYOU");
     EXPECT_EQ(GameData::IsClear(), 4);
     Tap(*view->node(), "ending2/btn_ask_done");
     Frames(5);  // its fade
@@ -107,10 +112,11 @@ TEST_F(ViewEnding2Test, APlayerEscapeDropsSixRainItems) {
     ViewEnding2* view = ViewEnding2::Create(Area());
     ASSERT_NE(view, nullptr);
     view->Play(nullptr);
-    EXPECT_EQ(rain, 1);
+    EXPECT_EQ(view->RainDropped(), 1);
     view->ShowMessage();
     Frames(30);
-    EXPECT_EQ(rain, 6);
+    EXPECT_EQ(view->RainDropped(), 6);
+    EXPECT_EQ(RainItems(*view), 6);
 }
 
 // Headless pictures of the wall about 7 s in with the real videos: four moving slots, the same pictures
