@@ -9,6 +9,8 @@
 #include "economy/GoldTimer.h"
 #include "economy/SaveNotice.h"
 #include "economy/TimeSync.h"
+#include "missions/MissionTracker.h"
+#include "missions/PopupDailyQuest.h"
 #include "platform/Assets.h"
 #include "platform/scene/Template.h"
 #include "platform/scene/World.h"
@@ -38,6 +40,7 @@ void Boot::Start() {
     FirebaseManager::GetInstance().InitializeFirebase();
     GameSceneManager::GetInstance().InstallLinks();
     TutorialMarks::InstallLinks();
+    MissionTracker::InstallLinks();
     Links().localize = [](const std::string& key) { return LocalizingManager::GetStr(key); };
     Links().pet_premium = []() -> std::optional<bool> {
         SceneGame* game = SceneGame::GetInstance();
@@ -65,6 +68,7 @@ void Boot::Start() {
     PopupUpgrade::on_shop_hud = [](bool open) {
         if (SceneGame* game = SceneGame::GetInstance()) game->SetShopHud(open);
     };
+    RegisterMissionsPopup();
     RegisterGalleryScene();
     RegisterTemplateScenes();
 }

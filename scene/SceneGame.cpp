@@ -10,6 +10,10 @@
 #include "economy/StringUtil.h"
 #include "economy/TimeSync.h"
 #include "economy/UpgradeManager.h"
+#include "missions/MissionTracker.h"
+#include "missions/PopupDailyQuest.h"
+#include "missions/QuestGuide.h"
+#include "missions/RedDotPulse.h"
 #include "platform/Random.h"
 #include "platform/Services.h"
 #include "platform/anim/ClipPlayer.h"
@@ -44,6 +48,8 @@ namespace wobble {
 
 std::function<void(const SceneGame::GoldRewardFx&)> SceneGame::show_gold_effect;
 std::function<void()> SceneGame::open_upgrades;
+std::function<void()> SceneGame::open_shop;
+std::function<void()> SceneGame::open_attendance;
 
 namespace {
 SceneGame*& Current() {
@@ -140,7 +146,12 @@ void SceneGame::OnEnable() {
     Bind("scrollview/area/mc_key_ani", &SceneGame::OnClickKeyAni);
     Bind("btns_bottom/btn_shop2", &SceneGame::OnClickShop2);
     Bind("UI/tf_name", &SceneGame::OnClickName);
+    Bind("UI/ui_right/btn_mission", &SceneGame::OnClickMission);
     const NodeHandle h = handle();
+    for (Event<>* e : {&MissionTracker::Changed, &PopupDailyQuest::OnCloseEvent})
+        connections_.emplace_back(e->Add([h] {
+            if (auto* s = Resolve<SceneGame>(h)) s->RefreshRedDots();
+        }));
     connections_.emplace_back(PopupCustom::OnClose.Add([h] {
         if (auto* s = Resolve<SceneGame>(h)) s->OnCloseCustom();
     }));
@@ -226,9 +237,16 @@ void SceneGame::SetAttendMissionActive(bool active) {
 }
 
 void SceneGame::RefreshRedDots() {
-    // The attendance and missions screens are not built yet: nothing can be claimed.
+    // The attendance screen is not built yet: nothing can be claimed there.
     Show(Find("UI/ui_right/btn_attend/redDot"), false);
-    Show(Find("UI/ui_right/btn_mission/redDot"), false);
+    Node* dot = Find("UI/ui_right/btn_mission/redDot");
+    RedDotPulse::Ensure(dot);
+    Show(dot, MissionTracker::HasClaimable());
+}
+
+void SceneGame::OnClickMission() {
+    if (state_game != GameState::NONE) return;
+    PopupDailyQuest::Create();
 }
 
 void SceneGame::SetPetName(const std::string& name) {
@@ -557,15 +575,30 @@ void SceneGame::PlayNotEnough() {
 }
 
 void SceneGame::GoTo(QuestDest dest) {
+    const char* button = nullptr;
     switch (dest) {
+        case QuestDest::Food: button = "btns_bottom/btn_food"; break;
+        case QuestDest::Wash: button = "btns_bottom/btn_washing"; break;
+        case QuestDest::Ball: button = "btns_bottom/btn_ball"; break;
+        case QuestDest::Cycle: button = "btns_bottom/btn_cycling"; break;
+        case QuestDest::Fever: button = "btns_bottom/btn_more"; break;
         case QuestDest::Shop:
-        case QuestDest::Attend:
+        case QuestDest::Attend: {
             if (state_game != GameState::NONE) return;
-            break;
-        default:
-            break;
+            const auto& open = dest == QuestDest::Shop ? open_shop : open_attendance;
+            if (open) open();
+            return;
+        }
+        case QuestDest::Upgrade:
+            if (open_upgrades) {
+                open_upgrades();
+            } else {
+                PopupManager::GetInstance().Open("PopupUpgrade");
+            }
+            return;
+        default: return;
     }
-    // The guide hand and the target screens arrive with the tutorial and the shop.
+    QuestGuide::Show(Find(button));
 }
 
 namespace {

@@ -52,6 +52,7 @@ public:
     void OnClickCycling();
     void OnClickKeyAni();
     void OnClickShop2();
+    void OnClickMission();
     // The upgrade screen opened (true) or closed: the HUD makes room for it and comes back.
     void SetShopHud(bool open);
     void OnClickName();
@@ -100,6 +101,9 @@ public:
     static std::function<void(const GoldRewardFx&)> show_gold_effect;
     // Opens the upgrade screen (set by the upgrade screen itself).
     static std::function<void()> open_upgrades;
+    // Open the shop and the attendance calendar (set by them once they exist; "Go Now" skips them until then).
+    static std::function<void()> open_shop;
+    static std::function<void()> open_attendance;
 
 private:
     Node* Find(const char* path) const { return node()->Find(path); }

@@ -9,6 +9,8 @@
 #include "economy/GoldTimer.h"
 #include "economy/TimeSync.h"
 #include "economy/UpgradeManager.h"
+#include "missions/MissionTracker.h"
+#include "missions/QuestStore.h"
 #include "platform/Log.h"
 #include "scene/CustomDataManager.h"
 #include "services/FirebaseAnalyticsManager.h"
@@ -32,6 +34,8 @@ void ResetGameState() {
     GameData::IsDoubleEscape = false;
     GameData::IsUserEscape = false;
     Links() = EconomyLinks{};
+    AchievementStore::Unload();
+    MissionTracker::Changed.Clear();
 }
 
 void GameFixture::SetUp() {
