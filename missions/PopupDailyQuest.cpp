@@ -124,6 +124,8 @@ void PopupDailyQuest::Build() {
 
 void PopupDailyQuest::OnEnableChild() {
     if (!built_) Build();
+    // The room's own currency and side buttons make way for the popup's displays.
+    if (SceneGame* game = SceneGame::GetInstance()) game->SetShopHud(true);
     connections_.clear();
     const NodeHandle h = handle();
     auto on_click = [&](Node* n, std::function<void(PopupDailyQuest&)> fn) {
@@ -156,6 +158,7 @@ void PopupDailyQuest::OnDisableChild() {
     connections_.clear();
     NodeTimers::Cancel(ticker_);
     ticker_ = 0;
+    if (SceneGame* game = SceneGame::GetInstance()) game->SetShopHud(false);
     OnCloseEvent.Invoke();
 }
 
