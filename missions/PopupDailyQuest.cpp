@@ -440,7 +440,9 @@ void PopupDailyQuest::OnChestClicked(int k) {
             return;
         }
     }
-    SoundManager::GetInstance().PlaySFX("sound_cash", 1, false, false, HapticManager::Level::None);
+    SoundManager& sound = SoundManager::GetInstance();
+    sound.PlaySFX("sound_cash", 1, false, false, HapticManager::Level::None);
+    sound.PlaySFX("sound_chest", 1, false, true, HapticManager::Level::None);
     Node* chest = chests_[k].GetNode();
     const Vec2 at = FXGold::WorldToParentLocal(chest ? chest->LocalToWorld({0, 0}) : Vec2{});
     if (gold > 0) {
