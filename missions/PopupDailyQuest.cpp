@@ -225,22 +225,32 @@ void PopupDailyQuest::LayoutContent(int rows) {
     list->position = {0, std::clamp(list->position.y, top, lowest)};
 }
 
-void PopupDailyQuest::RefreshQuestRows(bool weekly) {
-    QuestPeriodStore store = weekly ? WeeklyQuestStore::Now() : DailyQuestStore::Now();
-    const auto& period = weekly ? QuestPeriodStore::Weekly() : QuestPeriodStore::Daily();
-    const int count = static_cast<int>(period.quests.size());
-    auto state_of = [&](int i) {
-        return DailyQuestCore::RowStateOf(store.Count(i), period.quests[i].target, store.IsClaimed(i));
-    };
+template <typename StateOf, typename Fill>
+void PopupDailyQuest::FillRows(std::array<int, ROW_COUNT>& rowOf, int count, StateOf state_of, Fill fill) {
     const std::vector<int> order = SortedByState(count, state_of);
-    questRowOf.fill(-1);
+    rowOf.fill(-1);
     LayoutContent(count);
-    const NodeHandle h = handle();
     for (int r = 0; r < count; ++r) {
         DailyQuestRow* row = Row(r);
         if (!row) continue;
-        const int i = order[r];
-        questRowOf[i] = r;
+        rowOf[order[r]] = r;
+        fill(*row, order[r]);
+    }
+}
+
+DailyQuestRow::Action PopupDailyQuest::RowAction() const {
+    return [h = handle()](int index, bool claim) {
+        if (auto* self = Resolve<PopupDailyQuest>(h)) self->OnRowAction(index, claim);
+    };
+}
+
+void PopupDailyQuest::RefreshQuestRows(bool weekly) {
+    QuestPeriodStore store = weekly ? WeeklyQuestStore::Now() : DailyQuestStore::Now();
+    const auto& period = weekly ? QuestPeriodStore::Weekly() : QuestPeriodStore::Daily();
+    auto state_of = [&](int i) {
+        return DailyQuestCore::RowStateOf(store.Count(i), period.quests[i].target, store.IsClaimed(i));
+    };
+    FillRows(questRowOf, static_cast<int>(period.quests.size()), state_of, [&](DailyQuestRow& row, int i) {
         const auto& quest = period.quests[i];
         const int c = store.Count(i);
         const bool claimed = store.IsClaimed(i);
@@ -250,47 +260,32 @@ void PopupDailyQuest::RefreshQuestRows(bool weekly) {
         const bool fever_waits = !weekly && DailyQuestDefine::LIST[i].type == DailyQuestType::Fever && !claimed &&
                                  !claimable && fever_need_time && fever_need_time() > 0;
         if (fever_waits) title += " " + LocalizingManager::GetStr("mission_after_timer");
-        row->SetRewardMode(false);
-        row->Bind(i, title, c, quest.target, quest.point, claimed, claimable, [h](int index, bool claim) {
-            if (auto* self = Resolve<PopupDailyQuest>(h)) self->OnRowAction(index, claim);
-        });
-        if (fever_waits) row->SetGoEnabled(false, LocalizingManager::GetStr("mission_wait"));
-    }
+        row.SetRewardMode(false);
+        row.Bind(i, title, c, quest.target, quest.point, claimed, claimable, RowAction());
+        if (fever_waits) row.SetGoEnabled(false, LocalizingManager::GetStr("mission_wait"));
+    });
 }
 
 void PopupDailyQuest::RefreshAchievementRows() {
     const auto& metrics = AchievementDefine::METRICS_ORDER;
-    const int count = static_cast<int>(metrics.size());
-    const std::vector<int> order =
-        SortedByState(count, [&](int i) { return AchievementStore::RowStateOf(metrics[i]); });
-    achvRowOf.fill(-1);
-    LayoutContent(count);
-    const NodeHandle h = handle();
-    for (int r = 0; r < count; ++r) {
-        DailyQuestRow* row = Row(r);
-        if (!row) continue;
-        const int i = order[r];
-        achvRowOf[i] = r;
+    auto state_of = [&](int i) { return AchievementStore::RowStateOf(metrics[i]); };
+    FillRows(achvRowOf, static_cast<int>(metrics.size()), state_of, [&](DailyQuestRow& row, int i) {
         const AchievementMetric metric = metrics[i];
         const int claimed_tiers = AchievementStore::ClaimedTiers(metric);
         const int next = std::min(claimed_tiers, TIER_COUNT - 1);
         const std::int64_t threshold = AchievementDefine::Thresholds(metric)[next];
-        const std::int64_t value = AchievementStore::Value(metric);
-        const std::int64_t progress = std::min(value, threshold);
+        const std::int64_t progress = std::min(AchievementStore::Value(metric), threshold);
         const bool claimed = claimed_tiers >= TIER_COUNT;
         const bool claimable = !claimed && AchievementStore::RowStateOf(metric) == DailyQuestRowState::Claimable;
         const std::string progress_text =
             metric == AchievementMetric::GoldEarned
                 ? StringUtil::ParseMoney(progress) + "/" + StringUtil::ParseMoney(threshold)
                 : "";
-        row->SetRewardMode(true);
-        row->SetReward("gem", AchievementDefine::TIER_GEM[next], next + 1);
-        row->Bind(i, AchievementTitle(metric, threshold), progress, threshold, 0, claimed, claimable,
-                  [h](int index, bool claim) {
-                      if (auto* self = Resolve<PopupDailyQuest>(h)) self->OnRowAction(index, claim);
-                  },
-                  progress_text);
-    }
+        row.SetRewardMode(true);
+        row.SetReward("gem", AchievementDefine::TIER_GEM[next], next + 1);
+        row.Bind(i, AchievementTitle(metric, threshold), progress, threshold, 0, claimed, claimable, RowAction(),
+                 progress_text);
+    });
 }
 
 float PopupDailyQuest::GaugeFillWidth(int p, float x0, const std::array<float, QuestGauge::kChests>& xs) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "missions/DailyQuestRow.h"
 #include "missions/MilestoneChestNode.h"
 #include "missions/MissionTypes.h"
 #include "missions/QuestDefine.h"
@@ -14,7 +15,6 @@
 
 namespace wobble {
 
-class DailyQuestRow;
 class QuestPeriodStore;
 
 class PopupDailyQuest : public PopupBase {
@@ -63,6 +63,10 @@ protected:
 private:
     Node* Find(const char* path) const;
     void Build();
+    // Sorts count entries by their row state into the rows, noting in rowOf which row shows each.
+    template <typename StateOf, typename Fill>
+    void FillRows(std::array<int, ROW_COUNT>& rowOf, int count, StateOf state_of, Fill fill);
+    DailyQuestRow::Action RowAction() const;
     void RefreshQuestRows(bool weekly);
     void RefreshAchievementRows();
     void RefreshGauge(QuestPeriodStore& store);

@@ -145,44 +145,6 @@ bool QuestPeriodStore::HasClaimable() {
     return false;
 }
 
-QuestPeriodStore DailyQuestStore::Now() {
-    return QuestPeriodStore(QuestPeriodStore::Daily(), MissionSource::Store(), MissionSource::NowMs());
-}
-int DailyQuestStore::Count(DailyQuestType type) {
-    return Now().Count(DailyQuestDefine::IndexOf(type));
-}
-void DailyQuestStore::AddCount(DailyQuestType type, int amount) {
-    Now().AddCount(DailyQuestDefine::IndexOf(type), amount);
-}
-void DailyQuestStore::Best(DailyQuestType type, int value) {
-    Now().Best(DailyQuestDefine::IndexOf(type), value);
-}
-bool DailyQuestStore::IsClaimed(DailyQuestType type) {
-    return Now().IsClaimed(DailyQuestDefine::IndexOf(type));
-}
-bool DailyQuestStore::Claim(DailyQuestType type) {
-    return Now().Claim(DailyQuestDefine::IndexOf(type));
-}
-
-QuestPeriodStore WeeklyQuestStore::Now() {
-    return QuestPeriodStore(QuestPeriodStore::Weekly(), MissionSource::Store(), MissionSource::NowMs());
-}
-int WeeklyQuestStore::Count(WeeklyQuestType type) {
-    return Now().Count(WeeklyQuestDefine::IndexOf(type));
-}
-void WeeklyQuestStore::AddCount(WeeklyQuestType type, int amount) {
-    Now().AddCount(WeeklyQuestDefine::IndexOf(type), amount);
-}
-void WeeklyQuestStore::Best(WeeklyQuestType type, int value) {
-    Now().Best(WeeklyQuestDefine::IndexOf(type), value);
-}
-bool WeeklyQuestStore::IsClaimed(WeeklyQuestType type) {
-    return Now().IsClaimed(WeeklyQuestDefine::IndexOf(type));
-}
-bool WeeklyQuestStore::Claim(WeeklyQuestType type) {
-    return Now().Claim(WeeklyQuestDefine::IndexOf(type));
-}
-
 // ---- achievements ----
 
 namespace {

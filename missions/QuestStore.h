@@ -8,6 +8,7 @@
 
 #include "missions/AchievementDefine.h"
 #include "missions/MissionTypes.h"
+#include "missions/QuestDefine.h"
 #include "platform/PreferencesStore.h"
 
 namespace wobble {
@@ -70,35 +71,32 @@ private:
     double now_ms_;
 };
 
-// The daily quests at the synchronised time (00:00 UTC roll-over).
-class DailyQuestStore {
+// One period's quests at the synchronised time, by quest type; a type outside the period's list
+// counts nothing and cannot be claimed.
+template <typename Type, typename Define, const QuestPeriodStore::Period& (*PeriodOf)()>
+class QuestStoreOf {
 public:
-    static QuestPeriodStore Now();
-    static void EnsureToday() { Now().EnsureCurrent(); }
-    static int Count(DailyQuestType type);
-    static void AddCount(DailyQuestType type, int amount);
-    static void Best(DailyQuestType type, int value);
-    static bool IsClaimed(DailyQuestType type);
-    static bool Claim(DailyQuestType type);
+    static QuestPeriodStore Now() { return QuestPeriodStore(PeriodOf(), MissionSource::Store(), MissionSource::NowMs()); }
+    static int Count(Type type) { return Now().Count(Define::IndexOf(type)); }
+    static void AddCount(Type type, int amount) { Now().AddCount(Define::IndexOf(type), amount); }
+    static void Best(Type type, int value) { Now().Best(Define::IndexOf(type), value); }
+    static bool IsClaimed(Type type) { return Now().IsClaimed(Define::IndexOf(type)); }
+    static bool Claim(Type type) { return Now().Claim(Define::IndexOf(type)); }
     static int Gauge() { return Now().Gauge(); }
     static bool IsBoxClaimed(int index) { return Now().IsBoxClaimed(index); }
     static bool MarkBoxClaimed(int index) { return Now().MarkBoxClaimed(index); }
 };
 
-// The weekly quests at the synchronised time (Monday 00:00 UTC roll-over). Types outside the weekly
-// list count nothing.
-class WeeklyQuestStore {
+// The daily quests (00:00 UTC roll-over).
+class DailyQuestStore : public QuestStoreOf<DailyQuestType, DailyQuestDefine, &QuestPeriodStore::Daily> {
 public:
-    static QuestPeriodStore Now();
+    static void EnsureToday() { Now().EnsureCurrent(); }
+};
+
+// The weekly quests (Monday 00:00 UTC roll-over).
+class WeeklyQuestStore : public QuestStoreOf<WeeklyQuestType, WeeklyQuestDefine, &QuestPeriodStore::Weekly> {
+public:
     static void EnsureThisWeek() { Now().EnsureCurrent(); }
-    static int Count(WeeklyQuestType type);
-    static void AddCount(WeeklyQuestType type, int amount);
-    static void Best(WeeklyQuestType type, int value);
-    static bool IsClaimed(WeeklyQuestType type);
-    static bool Claim(WeeklyQuestType type);
-    static int Gauge() { return Now().Gauge(); }
-    static bool IsBoxClaimed(int index) { return Now().IsBoxClaimed(index); }
-    static bool MarkBoxClaimed(int index) { return Now().MarkBoxClaimed(index); }
 };
 
 // Lifetime counters and claimed tiers. Counters are kept in memory once read, so the gold earned on

@@ -20,6 +20,7 @@
 #include "progression/RewardFx.h"
 #include "scene/Pet.h"
 #include "scene/SceneGame.h"
+#include "tests/support/FailingCommitStore.h"
 #include "tests/support/ScreenFixture.h"
 
 namespace wobble {
@@ -27,16 +28,6 @@ namespace {
 
 constexpr std::int64_t kWednesdayNoon = 1767787200000;  // 2026-01-07 12:00 UTC
 constexpr std::int64_t kDayMs = 86400000;
-
-class FailingStore : public MemoryPreferencesStore {
-public:
-    bool fail = false;
-
-protected:
-    bool CommitChanges(const std::vector<Change>& changes) override {
-        return !fail && MemoryPreferencesStore::CommitChanges(changes);
-    }
-};
 
 class PopupDailyQuestTest : public test::ScreenFixture {
 protected:
@@ -83,7 +74,7 @@ protected:
         return row->node()->Find("btn_action")->GetComponent<Button>();
     }
 
-    FailingStore store;
+    test::FailingCommitStore store;
     std::array<std::function<void()>, 3> saved_;
 };
 

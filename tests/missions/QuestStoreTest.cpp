@@ -10,6 +10,7 @@
 #include "missions/MissionTracker.h"
 #include "missions/QuestCore.h"
 #include "missions/QuestDefine.h"
+#include "tests/support/FailingCommitStore.h"
 #include "tests/support/GameFixture.h"
 
 namespace wobble {
@@ -18,17 +19,6 @@ namespace {
 constexpr std::int64_t kDayMs = 86400000;
 // Wednesday 2026-01-07 12:00 UTC.
 constexpr std::int64_t kWednesdayNoon = 1767787200000;
-
-// A store whose commits can be made to fail, like a full disk.
-class FailingStore : public MemoryPreferencesStore {
-public:
-    bool fail = false;
-
-protected:
-    bool CommitChanges(const std::vector<Change>& changes) override {
-        return !fail && MemoryPreferencesStore::CommitChanges(changes);
-    }
-};
 
 class QuestStoreTest : public test::GameFixture {
 protected:
@@ -52,7 +42,7 @@ protected:
         store.SetInt("wq_gauge", 20);
         store.SetInt("wq_box_mask", 1);
     }
-    FailingStore store;
+    test::FailingCommitStore store;
 };
 
 TEST_F(QuestStoreTest, APeriodRollsOverOnlyWhenItsKeyGrows) {
