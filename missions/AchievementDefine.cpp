@@ -5,36 +5,35 @@ namespace wobble {
 using M = AchievementMetric;
 
 const std::array<AchievementMetric, AchievementDefine::kMetricCount> AchievementDefine::METRICS_ORDER = {
-    M::GoldEarned, M::Food, M::Wash, M::Escape, M::Attend,    M::CanNormal, M::CanPremium,
-    M::Upgrade,    M::Fever, M::Ad,  M::BestScore, M::Shop,   M::KeyEarned};
+    M::GoldEarned, M::Food,  M::Wash, M::Escape,    M::Attend, M::CanNormal, M::CanPremium,
+    M::Upgrade,    M::Fever, M::Ad,   M::BestScore, M::Shop,   M::KeyEarned};
 
 std::array<std::int64_t, AchievementDefine::kTiers> AchievementDefine::Thresholds(AchievementMetric metric) {
     switch (metric) {
-        case M::GoldEarned: return {1000, 10000, 100000, 1000000};
-        case M::Escape: return {1, 3, 5, 10};
-        case M::Attend: return {3, 7, 14, 30};
-        case M::CanNormal: return {100, 500, 2000, 5000};
+        case M::GoldEarned:
+            return {1000, 10000, 100000, 1000000};
+        case M::Escape:
+            return {1, 3, 5, 10};
+        case M::Attend:
+            return {3, 7, 14, 30};
+        case M::CanNormal:
+            return {100, 500, 2000, 5000};
         case M::Fever:
-        case M::Shop: return {5, 20, 50, 100};
-        case M::BestScore: return {60, 120, 200, 300};
-        default: return {10, 50, 200, 500};
+        case M::Shop:
+            return {5, 20, 50, 100};
+        case M::BestScore:
+            return {60, 120, 200, 300};
+        default:
+            return {10, 50, 200, 500};
     }
 }
 
 QuestDest AchievementDefine::DestOf(AchievementMetric metric) {
-    switch (metric) {
-        case M::Food: return QuestDest::Food;
-        case M::Wash: return QuestDest::Wash;
-        case M::Attend: return QuestDest::Attend;
-        case M::CanNormal:
-        case M::CanPremium: return QuestDest::Cycle;
-        case M::Upgrade: return QuestDest::Upgrade;
-        case M::Fever: return QuestDest::Fever;
-        case M::Ad:
-        case M::Shop: return QuestDest::Shop;
-        case M::BestScore: return QuestDest::Ball;
-        default: return QuestDest::None;
-    }
+    using Q = QuestDest;
+    // Indexed by the metric's value.
+    static constexpr Q kDest[] = {Q::None,    Q::Food,  Q::Wash, Q::None, Q::Attend, Q::Cycle, Q::Cycle,
+                                  Q::Upgrade, Q::Fever, Q::Shop, Q::Ball, Q::Shop,   Q::None};
+    return TableAt(kDest, static_cast<int>(metric), Q::None);
 }
 
 }  // namespace wobble

@@ -42,13 +42,15 @@ void DailyQuestRow::Awake() {
     reward_tier = r->Find("reward/img_tier");
 }
 
-void DailyQuestRow::Bind(int index, const std::string& title, long long progress, long long target, int points,
-                         bool claimed, bool claimable, Action onAction, const std::string& progressText) {
+void DailyQuestRow::Bind(int index, const std::string& title, long long progress, long long target,
+                         int points, bool claimed, bool claimable, Action onAction,
+                         const std::string& progressText) {
     index_ = index;
     SetText(tf_points, std::to_string(points));
     SetText(tf_title, title);
     const long long shown = std::min(progress, target);
-    SetText(tf_progress, progressText.empty() ? std::to_string(shown) + "/" + std::to_string(target) : progressText);
+    SetText(tf_progress,
+            progressText.empty() ? std::to_string(shown) + "/" + std::to_string(target) : progressText);
     if (bar_bg && bar_fill) {
         const float share = target <= 0 ? 0.0f : std::clamp(static_cast<float>(shown) / target, 0.0f, 1.0f);
         // The bar's left edge stays put as the background changes size with the mode.
@@ -56,13 +58,15 @@ void DailyQuestRow::Bind(int index, const std::string& title, long long progress
         bar_fill->position = {-bar_bg->size.x / 2, 0};
         bar_fill->size = {share * bar_bg->size.x, bar_bg->size.y};
         Show(bar_fill, share > 0);
-        if (auto* img = bar_fill->GetComponent<Image>()) img->color = claimed || claimable ? BAR_DONE_COLOR : BAR_COLOR;
+        if (auto* img = bar_fill->GetComponent<Image>())
+            img->color = claimed || claimable ? BAR_DONE_COLOR : BAR_COLOR;
     }
     Show(done, claimed);
     Show(btn_action, !claimed);
     SetText(tf_btn, LocalizingManager::GetStr(claimable ? "mission_claim" : "mission_go"));
     if (btn_action) {
-        if (auto* img = btn_action->GetComponent<Image>()) img->color = claimable ? BTN_CLAIM_COLOR : BTN_GO_COLOR;
+        if (auto* img = btn_action->GetComponent<Image>())
+            img->color = claimable ? BTN_CLAIM_COLOR : BTN_GO_COLOR;
         if (auto* b = btn_action->GetComponent<Button>()) {
             b->interactable = true;
             click_ = b->onClick.Add([onAction = std::move(onAction), index, claimable] {
@@ -76,7 +80,8 @@ void DailyQuestRow::SetRewardMode(bool achievement) {
     Show(medal, !achievement);
     Show(tf_points, !achievement);
     Show(reward, achievement);
-    Place(bar_bg, achievement ? BAR_REWARD_POS : BAR_NORMAL_POS, achievement ? BAR_REWARD_SIZE : BAR_NORMAL_SIZE);
+    Place(bar_bg, achievement ? BAR_REWARD_POS : BAR_NORMAL_POS,
+          achievement ? BAR_REWARD_SIZE : BAR_NORMAL_SIZE);
     Place(tf_title, achievement ? TITLE_REWARD_POS : TITLE_NORMAL_POS,
           achievement ? TITLE_REWARD_SIZE : TITLE_NORMAL_SIZE);
     if (tf_progress && bar_bg) tf_progress->size = {bar_bg->size.x - 16, bar_bg->size.y};
@@ -95,7 +100,8 @@ void DailyQuestRow::SetGoEnabled(bool enabled, const std::string& label) {
     SetText(tf_btn, label);
     if (!btn_action) return;
     if (auto* b = btn_action->GetComponent<Button>()) b->interactable = enabled;
-    if (auto* img = btn_action->GetComponent<Image>()) img->color = enabled ? BTN_GO_COLOR : BTN_DISABLED_COLOR;
+    if (auto* img = btn_action->GetComponent<Image>())
+        img->color = enabled ? BTN_GO_COLOR : BTN_DISABLED_COLOR;
 }
 
 Vec2 DailyQuestRow::ActionPosition() const {

@@ -26,8 +26,8 @@ public:
     using Action = std::function<void(int index, bool claim)>;
 
     // Fills the row; progressText replaces "progress/target" when not empty.
-    void Bind(int index, const std::string& title, long long progress, long long target, int points, bool claimed,
-              bool claimable, Action onAction, const std::string& progressText = "");
+    void Bind(int index, const std::string& title, long long progress, long long target, int points,
+              bool claimed, bool claimable, Action onAction, const std::string& progressText = "");
     // Achievement rows show a reward in place of the points medal, with a shorter bar and title.
     void SetRewardMode(bool achievement);
     // currency "gold" or "gem" selects the icon; tier (1..4) selects the medal behind it.
@@ -58,6 +58,5 @@ private:
     int index_ = -1;
     ScopedConnection click_;
 };
-
 
 }  // namespace wobble

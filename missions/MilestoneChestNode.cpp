@@ -42,7 +42,8 @@ void MilestoneChestNode::Set(int threshold, bool claimed, bool claimable) {
     if (Button* b = GetButton()) b->interactable = claimable;
     Show(circle_, claimable && !claimed);
     if (Node* c = closed_.Get())
-        if (auto* img = c->GetComponent<Image>()) img->color = claimable ? PopupTheme::CLAIMABLE_TINT : Color{};
+        if (auto* img = c->GetComponent<Image>())
+            img->color = claimable ? PopupTheme::CLAIMABLE_TINT : Color{};
     SetPulse(claimable && !claimed);
 }
 

@@ -1,5 +1,7 @@
 #include "missions/MissionTracker.h"
 
+#include <optional>
+
 #include "economy/EconomyLinks.h"
 #include "missions/AchievementDefine.h"
 #include "missions/QuestCore.h"
@@ -11,16 +13,15 @@ namespace wobble {
 Event<> MissionTracker::Changed;
 
 bool MissionTracker::TryAchievementFromDaily(DailyQuestType type, AchievementMetric& metric) {
-    switch (type) {
-        case DailyQuestType::Food: metric = AchievementMetric::Food; return true;
-        case DailyQuestType::Wash: metric = AchievementMetric::Wash; return true;
-        case DailyQuestType::Shop: metric = AchievementMetric::Shop; return true;
-        case DailyQuestType::Ad: metric = AchievementMetric::Ad; return true;
-        case DailyQuestType::Fever: metric = AchievementMetric::Fever; return true;
-        case DailyQuestType::CanNormal: metric = AchievementMetric::CanNormal; return true;
-        case DailyQuestType::CanPremium: metric = AchievementMetric::CanPremium; return true;
-        default: return false;
-    }
+    using M = AchievementMetric;
+    // Indexed by the daily type's value; Login, InApp, Attend (read from its own key) and BallScore feed
+    // none.
+    static constexpr std::optional<M> kMetricOf[] = {std::nullopt, M::Food,      M::Wash,      M::Shop,
+                                                     M::Ad,        std::nullopt, std::nullopt, M::Fever,
+                                                     std::nullopt, M::CanNormal, M::CanPremium};
+    const std::optional<M> found = TableAt(kMetricOf, static_cast<int>(type), std::optional<M>());
+    if (found) metric = *found;
+    return found.has_value();
 }
 
 void MissionTracker::Add(DailyQuestType type, int amount) {
@@ -52,7 +53,8 @@ void MissionTracker::AddAchievement(AchievementMetric metric, double amount) {
     const auto thresholds = AchievementDefine::Thresholds(metric);
     const int before = AchievementCore::ReachedTiers(AchievementStore::Value(metric), thresholds);
     AchievementStore::Add(metric, amount);
-    if (AchievementCore::ReachedTiers(AchievementStore::Value(metric), thresholds) != before) Changed.Invoke();
+    if (AchievementCore::ReachedTiers(AchievementStore::Value(metric), thresholds) != before)
+        Changed.Invoke();
 }
 
 bool MissionTracker::HasDailyClaimable() {

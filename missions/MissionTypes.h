@@ -69,4 +69,10 @@ const char* NameOf(DailyQuestType type);
 const char* NameOf(WeeklyQuestType type);
 const char* NameOf(AchievementMetric metric);
 
+// table[value], or fallback for a value outside it (an enum read from elsewhere).
+template <typename T, std::size_t N>
+constexpr T TableAt(const T (&table)[N], int value, T fallback) {
+    return value >= 0 && static_cast<std::size_t>(value) < N ? table[value] : fallback;
+}
+
 }  // namespace wobble

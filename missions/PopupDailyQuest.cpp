@@ -255,10 +255,11 @@ void PopupDailyQuest::RefreshQuestRows(bool weekly) {
         const int c = store.Count(i);
         const bool claimed = store.IsClaimed(i);
         const bool claimable = !claimed && c >= quest.target;
-        std::string title = LocalizingManager::GetStr((weekly ? "wq_title_" : "dq_title_") + std::string(quest.name));
+        std::string title =
+            LocalizingManager::GetStr((weekly ? "wq_title_" : "dq_title_") + std::string(quest.name));
         // The daily fever quest cannot be done while fever cools down.
-        const bool fever_waits = !weekly && DailyQuestDefine::LIST[i].type == DailyQuestType::Fever && !claimed &&
-                                 !claimable && fever_need_time && fever_need_time() > 0;
+        const bool fever_waits = !weekly && DailyQuestDefine::LIST[i].type == DailyQuestType::Fever &&
+                                 !claimed && !claimable && fever_need_time && fever_need_time() > 0;
         if (fever_waits) title += " " + LocalizingManager::GetStr("mission_after_timer");
         row.SetRewardMode(false);
         row.Bind(i, title, c, quest.target, quest.point, claimed, claimable, RowAction());
@@ -276,15 +277,16 @@ void PopupDailyQuest::RefreshAchievementRows() {
         const std::int64_t threshold = AchievementDefine::Thresholds(metric)[next];
         const std::int64_t progress = std::min(AchievementStore::Value(metric), threshold);
         const bool claimed = claimed_tiers >= TIER_COUNT;
-        const bool claimable = !claimed && AchievementStore::RowStateOf(metric) == DailyQuestRowState::Claimable;
+        const bool claimable =
+            !claimed && AchievementStore::RowStateOf(metric) == DailyQuestRowState::Claimable;
         const std::string progress_text =
             metric == AchievementMetric::GoldEarned
                 ? StringUtil::ParseMoney(progress) + "/" + StringUtil::ParseMoney(threshold)
                 : "";
         row.SetRewardMode(true);
         row.SetReward("gem", AchievementDefine::TIER_GEM[next], next + 1);
-        row.Bind(i, AchievementTitle(metric, threshold), progress, threshold, 0, claimed, claimable, RowAction(),
-                 progress_text);
+        row.Bind(i, AchievementTitle(metric, threshold), progress, threshold, 0, claimed, claimable,
+                 RowAction(), progress_text);
     });
 }
 
@@ -321,7 +323,8 @@ void PopupDailyQuest::RefreshGauge(QuestPeriodStore& store) {
 void PopupDailyQuest::UpdateRefreshText(double now_ms) {
     const std::int64_t seconds = currentTab == Tab::Weekly ? WeeklyQuestCore::SecondsUntilNextUtcWeek(now_ms)
                                                            : DailyQuestCore::SecondsUntilNextUtcDay(now_ms);
-    SetText(Find("panel/tf_refresh"), LocalizingManager::GetStr("mission_refresh", DailyQuestCore::FormatRefresh(seconds)));
+    SetText(Find("panel/tf_refresh"),
+            LocalizingManager::GetStr("mission_refresh", DailyQuestCore::FormatRefresh(seconds)));
 }
 
 void PopupDailyQuest::Tick() {
@@ -349,7 +352,8 @@ void PopupDailyQuest::OnRowAction(int index, bool claim) {
         return;
     }
     if (currentTab == Tab::Weekly) {
-        if (index >= 0 && index < WeeklyQuestDefine::kCount) Navigate(WeeklyQuestDefine::DestOf(WeeklyQuestDefine::LIST[index].type));
+        if (index >= 0 && index < WeeklyQuestDefine::kCount)
+            Navigate(WeeklyQuestDefine::DestOf(WeeklyQuestDefine::LIST[index].type));
     } else if (index >= 0 && index < DailyQuestDefine::kCount) {
         Navigate(DailyQuestDefine::DestOf(DailyQuestDefine::LIST[index].type));
     }
@@ -417,7 +421,8 @@ void PopupDailyQuest::OnChestClicked(int k) {
         return;
     }
     const int gems = weekly ? WeeklyQuestDefine::BOX_GEM[k] : DailyQuestDefine::BOX_GEM[k];
-    const double gold = TimeGold::ForSeconds(weekly ? WeeklyQuestDefine::BOX_SECONDS[k] : DailyQuestDefine::BOX_SECONDS[k]);
+    const double gold =
+        TimeGold::ForSeconds(weekly ? WeeklyQuestDefine::BOX_SECONDS[k] : DailyQuestDefine::BOX_SECONDS[k]);
     GoldManager& wallet = GoldManager::GetInstance();
     wallet.SavePending();
     {

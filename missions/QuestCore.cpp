@@ -71,8 +71,8 @@ std::string DailyQuestCore::FormatRemaining(std::int64_t seconds) {
 
 int AchievementCore::ReachedTiers(std::int64_t value,
                                   const std::array<std::int64_t, AchievementDefine::kTiers>& thresholds) {
-    return static_cast<int>(std::count_if(thresholds.begin(), thresholds.end(),
-                                          [value](std::int64_t t) { return t <= value; }));
+    return static_cast<int>(
+        std::count_if(thresholds.begin(), thresholds.end(), [value](std::int64_t t) { return t <= value; }));
 }
 
 DailyQuestRowState AchievementCore::RowStateOf(int reached, int claimedTiers) {

@@ -33,9 +33,11 @@ struct WeeklyQuestCore {
 };
 
 struct AchievementCore {
-    static int ReachedTiers(std::int64_t value, const std::array<std::int64_t, AchievementDefine::kTiers>& thresholds);
+    static int ReachedTiers(std::int64_t value,
+                            const std::array<std::int64_t, AchievementDefine::kTiers>& thresholds);
     static DailyQuestRowState RowStateOf(int reached, int claimedTiers);
-    // A stored counter as a whole number: NaN or at most 0 gives 0, beyond the 64-bit range the largest value.
+    // A stored counter as a whole number: NaN or at most 0 gives 0, beyond the 64-bit range the largest
+    // value.
     static std::int64_t Saturate(double value);
 };
 

@@ -1,5 +1,7 @@
 #include "missions/QuestDefine.h"
 
+#include <optional>
+
 namespace wobble {
 
 using D = DailyQuestType;
@@ -34,37 +36,25 @@ const std::array<WeeklyQuestDef, WeeklyQuestDefine::kCount> WeeklyQuestDefine::L
     {W::Fever, 5, 10},
 }};
 
+namespace {
+using Q = QuestDest;
+// Indexed by the quest type's value.
+constexpr Q kDailyDest[] = {Q::None,   Q::Food,  Q::Wash, Q::Shop,  Q::Shop, Q::Shop,
+                            Q::Attend, Q::Fever, Q::Ball, Q::Cycle, Q::Cycle};
+constexpr Q kWeeklyDest[] = {Q::Ball, Q::Cycle, Q::Cycle, Q::Upgrade, Q::Shop, Q::Attend,
+                             Q::None, Q::Food,  Q::Wash,  Q::Shop,    Q::Shop, Q::Fever};
+// The weekly counter each daily report feeds; BallScore has its own weekly report.
+constexpr std::optional<W> kWeeklyOfDaily[] = {W::Login,     W::Food,      W::Wash,      W::Shop,
+                                               W::Ad,        W::InApp,     W::Attend,    W::Fever,
+                                               std::nullopt, W::CanNormal, W::CanPremium};
+}  // namespace
+
 QuestDest DailyQuestDefine::DestOf(DailyQuestType type) {
-    switch (type) {
-        case D::Food: return QuestDest::Food;
-        case D::Wash: return QuestDest::Wash;
-        case D::Shop:
-        case D::Ad:
-        case D::InApp: return QuestDest::Shop;
-        case D::Attend: return QuestDest::Attend;
-        case D::Fever: return QuestDest::Fever;
-        case D::BallScore: return QuestDest::Ball;
-        case D::CanNormal:
-        case D::CanPremium: return QuestDest::Cycle;
-        default: return QuestDest::None;
-    }
+    return TableAt(kDailyDest, static_cast<int>(type), QuestDest::None);
 }
 
 QuestDest WeeklyQuestDefine::DestOf(WeeklyQuestType type) {
-    switch (type) {
-        case W::Score: return QuestDest::Ball;
-        case W::CanNormal:
-        case W::CanPremium: return QuestDest::Cycle;
-        case W::Upgrade: return QuestDest::Upgrade;
-        case W::Ad:
-        case W::Shop:
-        case W::InApp: return QuestDest::Shop;
-        case W::Attend: return QuestDest::Attend;
-        case W::Food: return QuestDest::Food;
-        case W::Wash: return QuestDest::Wash;
-        case W::Fever: return QuestDest::Fever;
-        default: return QuestDest::None;
-    }
+    return TableAt(kWeeklyDest, static_cast<int>(type), QuestDest::None);
 }
 
 int DailyQuestDefine::IndexOf(DailyQuestType type) {
@@ -80,19 +70,9 @@ int WeeklyQuestDefine::IndexOf(WeeklyQuestType type) {
 }
 
 bool WeeklyQuestDefine::TryFromDaily(DailyQuestType daily, WeeklyQuestType& weekly) {
-    switch (daily) {
-        case D::Login: weekly = W::Login; return true;
-        case D::Food: weekly = W::Food; return true;
-        case D::Wash: weekly = W::Wash; return true;
-        case D::Shop: weekly = W::Shop; return true;
-        case D::Ad: weekly = W::Ad; return true;
-        case D::InApp: weekly = W::InApp; return true;
-        case D::Attend: weekly = W::Attend; return true;
-        case D::Fever: weekly = W::Fever; return true;
-        case D::CanNormal: weekly = W::CanNormal; return true;
-        case D::CanPremium: weekly = W::CanPremium; return true;
-        default: return false;
-    }
+    const std::optional<W> found = TableAt(kWeeklyOfDaily, static_cast<int>(daily), std::optional<W>());
+    if (found) weekly = *found;
+    return found.has_value();
 }
 
 }  // namespace wobble

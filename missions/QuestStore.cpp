@@ -206,11 +206,14 @@ std::int64_t AchievementStore::Value(AchievementMetric metric) {
     const int i = MetricIndex(metric);
     if (i < 0) return 0;
     switch (metric) {
-        case AchievementMetric::Escape: return std::max(0, MissionSource::Store().GetInt(kEscapeKey, 0));
-        case AchievementMetric::Attend: return std::max(0, MissionSource::Store().GetInt(kAttendKey, 0));
+        case AchievementMetric::Escape:
+            return std::max(0, MissionSource::Store().GetInt(kEscapeKey, 0));
+        case AchievementMetric::Attend:
+            return std::max(0, MissionSource::Store().GetInt(kAttendKey, 0));
         case AchievementMetric::BestScore:
             return std::max(0, MissionSource::Store().GetInt(kBestScoreKey, 0));
-        default: return AchievementCore::Saturate(Counter(i));
+        default:
+            return AchievementCore::Saturate(Counter(i));
     }
 }
 

@@ -76,7 +76,9 @@ private:
 template <typename Type, typename Define, const QuestPeriodStore::Period& (*PeriodOf)()>
 class QuestStoreOf {
 public:
-    static QuestPeriodStore Now() { return QuestPeriodStore(PeriodOf(), MissionSource::Store(), MissionSource::NowMs()); }
+    static QuestPeriodStore Now() {
+        return QuestPeriodStore(PeriodOf(), MissionSource::Store(), MissionSource::NowMs());
+    }
     static int Count(Type type) { return Now().Count(Define::IndexOf(type)); }
     static void AddCount(Type type, int amount) { Now().AddCount(Define::IndexOf(type), amount); }
     static void Best(Type type, int value) { Now().Best(Define::IndexOf(type), value); }

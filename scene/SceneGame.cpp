@@ -577,11 +577,21 @@ void SceneGame::PlayNotEnough() {
 void SceneGame::GoTo(QuestDest dest) {
     const char* button = nullptr;
     switch (dest) {
-        case QuestDest::Food: button = "btns_bottom/btn_food"; break;
-        case QuestDest::Wash: button = "btns_bottom/btn_washing"; break;
-        case QuestDest::Ball: button = "btns_bottom/btn_ball"; break;
-        case QuestDest::Cycle: button = "btns_bottom/btn_cycling"; break;
-        case QuestDest::Fever: button = "btns_bottom/btn_more"; break;
+        case QuestDest::Food:
+            button = "btns_bottom/btn_food";
+            break;
+        case QuestDest::Wash:
+            button = "btns_bottom/btn_washing";
+            break;
+        case QuestDest::Ball:
+            button = "btns_bottom/btn_ball";
+            break;
+        case QuestDest::Cycle:
+            button = "btns_bottom/btn_cycling";
+            break;
+        case QuestDest::Fever:
+            button = "btns_bottom/btn_more";
+            break;
         case QuestDest::Shop:
         case QuestDest::Attend: {
             if (state_game != GameState::NONE) return;
@@ -596,7 +606,8 @@ void SceneGame::GoTo(QuestDest dest) {
                 PopupManager::GetInstance().Open("PopupUpgrade");
             }
             return;
-        default: return;
+        default:
+            return;
     }
     QuestGuide::Show(Find(button));
 }

@@ -101,7 +101,8 @@ public:
     static std::function<void(const GoldRewardFx&)> show_gold_effect;
     // Opens the upgrade screen (set by the upgrade screen itself).
     static std::function<void()> open_upgrades;
-    // Open the shop and the attendance calendar (set by them once they exist; "Go Now" skips them until then).
+    // Open the shop and the attendance calendar (set by them once they exist; "Go Now" skips them until
+    // then).
     static std::function<void()> open_shop;
     static std::function<void()> open_attendance;
 

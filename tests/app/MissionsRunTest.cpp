@@ -31,9 +31,9 @@ std::unique_ptr<SqlitePreferencesStore> Play(const std::string& name, const std:
     std::ofstream(dir + "/play.script") << script;
     const auto offset = kWednesdayNoon - SystemClock().UtcNowMs();
     test::ChildProcess game({kGame, "--headless", "--fast", "--frames", std::to_string(frames), "--scene",
-                             "SceneGame", "--data-dir", dir + "/data", "--seed", dir + "/seed.json", "--script",
-                             dir + "/play.script", "--clock-offset", std::to_string(offset), "--service-url",
-                             "http://127.0.0.1:9"});
+                             "SceneGame", "--data-dir", dir + "/data", "--seed", dir + "/seed.json",
+                             "--script", dir + "/play.script", "--clock-offset", std::to_string(offset),
+                             "--service-url", "http://127.0.0.1:9"});
     EXPECT_EQ(game.Wait(120), 0);
     std::string error;
     auto store = SqlitePreferencesStore::Open(dir + "/data", &error);
@@ -45,26 +45,31 @@ std::unique_ptr<SqlitePreferencesStore> Play(const std::string& name, const std:
 std::string SeedWithPeriods(int day_key, int week_key) {
     std::ostringstream s;
     s << R"({"isClear": 4, "firstName": "Pip", "petName": "Pip", "UpgradeManager.data": "ball1=3",)"
-      << R"("dq_day": )" << day_key << R"(, "dq_p_Food": 3, "dq_c_Food": 1, "dq_p_Login": 1, "dq_c_Login": 1,)"
+      << R"("dq_day": )" << day_key
+      << R"(, "dq_p_Food": 3, "dq_c_Food": 1, "dq_p_Login": 1, "dq_c_Login": 1,)"
       << R"("dq_gauge": 40, "dq_box_mask": 3, "wq_week": )" << week_key
       << R"(, "wq_p_Food": 9, "wq_c_Food": 1, "wq_gauge": 20, "wq_box_mask": 1})";
     return s.str();
 }
 
 TEST(MissionsRun, FeedingAfterTheQuestDayTurnedStartsANewDayAndWeek) {
-    auto store = Play("missions_yesterday", SeedWithPeriods(kDay - 1, kWeek - 1), "at 30 tap @btns_bottom/btn_food\n", 90);
+    auto store = Play("missions_yesterday", SeedWithPeriods(kDay - 1, kWeek - 1),
+                      "at 30 tap @btns_bottom/btn_food\n", 90);
     ASSERT_TRUE(store);
     EXPECT_EQ(store->GetInt("dq_day"), kDay);
     EXPECT_EQ(store->GetInt("wq_week"), kWeek);
-    for (const char* gone : {"dq_c_Food", "dq_c_Login", "wq_c_Food"}) EXPECT_FALSE(store->HasKey(gone)) << gone;
+    for (const char* gone : {"dq_c_Food", "dq_c_Login", "wq_c_Food"})
+        EXPECT_FALSE(store->HasKey(gone)) << gone;
     for (const char* zero : {"dq_gauge", "dq_box_mask", "wq_gauge", "wq_box_mask"})
         EXPECT_EQ(store->GetInt(zero, -1), 0) << zero;
-    for (const char* one : {"dq_p_Login", "dq_p_Food", "wq_p_Login", "wq_p_Food"}) EXPECT_EQ(store->GetInt(one), 1) << one;
+    for (const char* one : {"dq_p_Login", "dq_p_Food", "wq_p_Login", "wq_p_Food"})
+        EXPECT_EQ(store->GetInt(one), 1) << one;
     EXPECT_EQ(store->GetString("ach_v_Food"), "1");
 }
 
 TEST(MissionsRun, ASaveWhoseQuestDayLiesAheadKeepsEverything) {
-    auto store = Play("missions_tomorrow", SeedWithPeriods(kDay + 1, kWeek + 1), "at 30 tap @btns_bottom/btn_food\n", 90);
+    auto store = Play("missions_tomorrow", SeedWithPeriods(kDay + 1, kWeek + 1),
+                      "at 30 tap @btns_bottom/btn_food\n", 90);
     ASSERT_TRUE(store);
     EXPECT_EQ(store->GetInt("dq_day"), kDay + 1);
     EXPECT_EQ(store->GetInt("wq_week"), kWeek + 1);
@@ -86,8 +91,8 @@ TEST_F(MissionsClaimRun, TwoDailiesAChestAndATierPayExactlyTheirRewards) {
     ASSERT_GT(chest_gold, 0);
     std::ostringstream seed;
     seed << R"({"isClear": 4, "firstName": "Pip", "petName": "Pip", "UpgradeManager.data": ")" << upgrades
-         << R"(", "GoldManager.gold": "1000", "GoldManager.gem": 7, "dq_day": )" << kDay << R"(, "wq_week": )" << kWeek
-         << R"(, "dq_p_Food": 3, "dq_p_Wash": 3, "dq_gauge": 10, "ach_v_Food": "12"})";
+         << R"(", "GoldManager.gold": "1000", "GoldManager.gem": 7, "dq_day": )" << kDay << R"(, "wq_week": )"
+         << kWeek << R"(, "dq_p_Food": 3, "dq_p_Wash": 3, "dq_gauge": 10, "ach_v_Food": "12"})";
     // Claimable rows come first: Login (the opening), then Food, then Wash, which stays for the red dot.
     const std::string popup = "@PopupDailyQuest/pop_dailyQuest/panel/";
     std::ostringstream script;

@@ -14,15 +14,15 @@
 #include "app/Boot.h"
 #include "economy/EconomyLinks.h"
 #include "economy/UpgradeDefine.h"
+#include "missions/PopupDailyQuest.h"
+#include "missions/QuestStore.h"
 #include "platform/PreferencesSeed.h"
+#include "platform/Services.h"
 #include "platform/render/RenderContext.h"
 #include "platform/scene/World.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/TextFit.h"
-#include "missions/PopupDailyQuest.h"
-#include "missions/QuestStore.h"
-#include "platform/Services.h"
 #include "progression/PopupHelpUpgrade.h"
 #include "progression/PopupLv20.h"
 #include "progression/PopupUpgrade.h"
@@ -111,10 +111,19 @@ void ShowHelp(int n) {
 // The missions popup on a tab, with rows claimable, in progress and claimed, and a chest ready.
 void ShowMissions(PopupDailyQuest::Tab tab) {
     PreferencesStore& prefs = Services::Prefs();
-    for (const auto& [key, value] : {std::pair<const char*, int>{"dq_p_Food", 3}, {"dq_p_Wash", 2}, {"dq_p_BallScore", 60},
-                                     {"dq_c_BallScore", 1}, {"dq_gauge", 50}, {"dq_box_mask", 1},
-                                     {"wq_p_Food", 15}, {"wq_p_Upgrade", 2}, {"wq_p_Score", 500}, {"wq_c_Score", 1},
-                                     {"wq_gauge", 30}, {"ach_c_GoldEarned", 1}, {"ballBestScore", 320},
+    for (const auto& [key, value] : {std::pair<const char*, int>{"dq_p_Food", 3},
+                                     {"dq_p_Wash", 2},
+                                     {"dq_p_BallScore", 60},
+                                     {"dq_c_BallScore", 1},
+                                     {"dq_gauge", 50},
+                                     {"dq_box_mask", 1},
+                                     {"wq_p_Food", 15},
+                                     {"wq_p_Upgrade", 2},
+                                     {"wq_p_Score", 500},
+                                     {"wq_c_Score", 1},
+                                     {"wq_gauge", 30},
+                                     {"ach_c_GoldEarned", 1},
+                                     {"ballBestScore", 320},
                                      {"ach_c_BestScore", 4}})
         prefs.SetInt(key, value);
     prefs.SetString("ach_v_GoldEarned", "25000");

@@ -69,7 +69,9 @@ protected:
         return t ? t->text : "<none>";
     }
     static std::string Title(DailyQuestRow* row) { return TextOf(row->node()->Find("tf_title")); }
-    static std::string ButtonLabel(DailyQuestRow* row) { return TextOf(row->node()->Find("btn_action/tf_btn")); }
+    static std::string ButtonLabel(DailyQuestRow* row) {
+        return TextOf(row->node()->Find("btn_action/tf_btn"));
+    }
     static Button* ActionButton(DailyQuestRow* row) {
         return row->node()->Find("btn_action")->GetComponent<Button>();
     }

@@ -175,7 +175,8 @@ TEST_F(QuestStoreTest, ClaimablesLightTheRedDotsButChestsDoNot) {
 TEST_F(QuestStoreTest, AchievementTiersAreClaimedOneAtATimeInOrder) {
     AchievementStore::Add(AchievementMetric::Food, 600);  // past tier 4
     for (int tier = 0; tier < 4; ++tier) {
-        EXPECT_EQ(AchievementStore::RowStateOf(AchievementMetric::Food), DailyQuestRowState::Claimable) << tier;
+        EXPECT_EQ(AchievementStore::RowStateOf(AchievementMetric::Food), DailyQuestRowState::Claimable)
+            << tier;
         EXPECT_TRUE(AchievementStore::ClaimNextTier(AchievementMetric::Food));
     }
     EXPECT_EQ(AchievementStore::ClaimedTiers(AchievementMetric::Food), 4);
@@ -196,13 +197,15 @@ TEST_F(QuestStoreTest, AchievementTiersAreClaimedOneAtATimeInOrder) {
 
 TEST_F(QuestStoreTest, AchievementCountersSaturateAndIgnoreUnusableAmounts) {
     const double inf = std::numeric_limits<double>::infinity();
-    for (double bad : {0.0, -5.0, std::nan(""), inf, -inf}) AchievementStore::Add(AchievementMetric::GoldEarned, bad);
+    for (double bad : {0.0, -5.0, std::nan(""), inf, -inf})
+        AchievementStore::Add(AchievementMetric::GoldEarned, bad);
     EXPECT_EQ(AchievementStore::Value(AchievementMetric::GoldEarned), 0);
     EXPECT_FALSE(store.HasKey("ach_v_GoldEarned"));
     AchievementStore::Add(AchievementMetric::GoldEarned, 0.25);
     AchievementStore::Add(AchievementMetric::GoldEarned, 1e300);
     AchievementStore::Add(AchievementMetric::GoldEarned, 1.7e308);
-    EXPECT_EQ(AchievementStore::Value(AchievementMetric::GoldEarned), std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(AchievementStore::Value(AchievementMetric::GoldEarned),
+              std::numeric_limits<std::int64_t>::max());
     EXPECT_TRUE(std::isfinite(std::stod(store.GetString("ach_v_GoldEarned"))));
     // What another run finds in the store reads back the same; unreadable text counts as 0.
     store.SetString("ach_v_Wash", "12.75");
@@ -215,7 +218,11 @@ TEST_F(QuestStoreTest, AchievementCountersSaturateAndIgnoreUnusableAmounts) {
     struct Case {
         double in;
         std::int64_t out;
-    } cases[] = {{std::nan(""), 0}, {-1, 0}, {0.9, 0}, {41.99, 41}, {9.3e18, std::numeric_limits<std::int64_t>::max()},
+    } cases[] = {{std::nan(""), 0},
+                 {-1, 0},
+                 {0.9, 0},
+                 {41.99, 41},
+                 {9.3e18, std::numeric_limits<std::int64_t>::max()},
                  {inf, std::numeric_limits<std::int64_t>::max()}};
     for (const Case& c : cases) EXPECT_EQ(AchievementCore::Saturate(c.in), c.out) << c.in;
 }
