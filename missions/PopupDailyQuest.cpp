@@ -138,10 +138,7 @@ void PopupDailyQuest::OnEnableChild() {
     on_click(Find("panel/btn_close"), [](PopupDailyQuest& p) { p.Close(); });
     on_click(node()->Find("btn_dimmed"), [](PopupDailyQuest& p) { p.Close(); });
     for (int t = 0; t < 3; ++t)
-        on_click(Find(kTabPaths[t]), [t](PopupDailyQuest& p) {
-            SoundManager::GetInstance().PlaySFX("sound_btn1");
-            p.SelectTab(static_cast<Tab>(t));
-        });
+        on_click(Find(kTabPaths[t]), [t](PopupDailyQuest& p) { p.SelectTab(static_cast<Tab>(t)); });
     for (int k = 0; k < QuestGauge::kChests; ++k)
         on_click(chests_[k].GetNode(), [k](PopupDailyQuest& p) { p.OnChestClicked(k); });
     Refresh();
