@@ -184,6 +184,7 @@ void PopupDailyQuest::Refresh() {
     const bool achv = currentTab == Tab::Achv;
     Show(Find("panel/milestone"), !achv);
     Show(Find("panel/tf_refresh"), !achv);
+    Show(Find("panel/achv_summary"), achv);
     if (Node* content = Find("panel/content")) {
         content->pivot = {0.5f, 0.5f};
         content->size = achv ? Vec2{540, 580} : Vec2{540, 480};
@@ -266,6 +267,11 @@ void PopupDailyQuest::RefreshQuestRows(bool weekly) {
 
 void PopupDailyQuest::RefreshAchievementRows() {
     const auto& metrics = AchievementDefine::METRICS_ORDER;
+    // Above the list: tiers collected of all there are.
+    int tiers = 0;
+    for (AchievementMetric m : metrics) tiers += AchievementStore::ClaimedTiers(m);
+    SetText(Find("panel/achv_summary/tf_tiers"),
+            std::to_string(tiers) + "/" + std::to_string(metrics.size() * AchievementDefine::kTiers));
     auto state_of = [&](int i) { return AchievementStore::RowStateOf(metrics[i]); };
     FillRows(achvRowOf, static_cast<int>(metrics.size()), state_of, [&](DailyQuestRow& row, int i) {
         const AchievementMetric metric = metrics[i];
