@@ -9,6 +9,8 @@
 #include "economy/GoldTimer.h"
 #include "economy/SaveNotice.h"
 #include "economy/TimeSync.h"
+#include "fever/FeverRain.h"
+#include "fever/PopupFever.h"
 #include "missions/MissionTracker.h"
 #include "missions/PopupDailyQuest.h"
 #include "platform/Assets.h"
@@ -28,6 +30,7 @@
 #include "scene/ViewPetCustom.h"
 #include "services/FirebaseAnalyticsManager.h"
 #include "services/LocalizingManager.h"
+#include "services/PopupGift.h"
 #include "services/PopupLock.h"
 #include "shell/GameSceneManager.h"
 #include "shell/SceneSplash.h"
@@ -56,6 +59,9 @@ void Boot::Start() {
     RegisterPetComponents();
     RegisterPetPopups();
     PopupLock::Register();
+    RegisterFeverComponents();
+    PopupFever::Register();
+    PopupGift::Register();
     RegisterBallGame();
     RegisterSceneGame();  // replaces the readout stand-in
     RegisterProgressionComponents();

@@ -22,6 +22,7 @@
 #include "platform/SdlAudioDevice.h"
 #include "platform/SdlVibration.h"
 #include "platform/Services.h"
+#include "platform/ShareSheet.h"
 #include "platform/SqlitePreferencesStore.h"
 #include "platform/scene/Input.h"
 #include "platform/scene/InputScript.h"
@@ -114,9 +115,14 @@ int main(int argc, char** argv) {
     // Headless runs open nothing; every link is still checked and recorded.
     DesktopBrowser browser((std::filesystem::path(data_dir) / "urls.jsonl").string(), loop, clock,
                            options.headless ? DesktopBrowser::Opener() : OpenUrlWithSdl);
+    // The share sheet answers from the scenario: a window shares by default, a headless run stays offline.
+    DesktopShareSheet share((std::filesystem::path(data_dir) / "share.jsonl").string(), loop, clock, sim,
+                            CopyToClipboardWithSdl,
+                            options.headless ? DesktopShareSheet::kCancelled : DesktopShareSheet::kShared);
     ServiceSet set;
     set.prefs = store.get();
     set.browser = &browser;
+    set.share = &share;
     set.sim = &sim;
     set.loop = &loop;
     set.clock = &clock;

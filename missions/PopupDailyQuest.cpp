@@ -7,6 +7,7 @@
 #include "economy/GoldTimer.h"
 #include "economy/StringUtil.h"
 #include "economy/TimeSync.h"
+#include "fever/PopupFever.h"
 #include "missions/AchievementDefine.h"
 #include "missions/DailyQuestRow.h"
 #include "missions/MissionTracker.h"
@@ -31,7 +32,6 @@
 namespace wobble {
 
 Event<> PopupDailyQuest::OnCloseEvent;
-std::function<double()> PopupDailyQuest::fever_need_time;
 
 namespace {
 constexpr const char* kRoot = "pop_dailyQuest/";
@@ -257,7 +257,7 @@ void PopupDailyQuest::RefreshQuestRows(bool weekly) {
             LocalizingManager::GetStr((weekly ? "wq_title_" : "dq_title_") + std::string(quest.name));
         // The daily fever quest cannot be done while fever cools down.
         const bool fever_waits = !weekly && DailyQuestDefine::LIST[i].type == DailyQuestType::Fever &&
-                                 !claimed && !claimable && fever_need_time && fever_need_time() > 0;
+                                 !claimed && !claimable && PopupFever::GetNeedTime() > 0;
         if (fever_waits) title += " " + LocalizingManager::GetStr("mission_after_timer");
         row.SetRewardMode(false);
         row.Bind(i, title, c, quest.target, quest.point, claimed, claimable, RowAction());

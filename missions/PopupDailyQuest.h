@@ -2,7 +2,6 @@
 // The missions popup: daily quests, weekly quests and achievements in three tabs, the points gauge with
 // its chests, claiming, and "Go Now" to the place where a quest can be done.
 #include <array>
-#include <functional>
 #include <vector>
 
 #include "missions/DailyQuestRow.h"
@@ -33,8 +32,6 @@ public:
     static PopupDailyQuest* Create();
     // Raised each time the popup is hidden.
     static Event<> OnCloseEvent;
-    // Time left (ms) until a fever may start; empty means ready. Set by the fever round.
-    static std::function<double()> fever_need_time;
 
     // The gauge's fill width for p points: x0 is the bar's left edge, xs the chests' x positions.
     static float GaugeFillWidth(int p, float x0, const std::array<float, QuestGauge::kChests>& xs);

@@ -11,6 +11,7 @@
 #include "platform/FrameLoop.h"
 #include "platform/HttpClient.h"
 #include "platform/PreferencesStore.h"
+#include "platform/ShareSheet.h"
 #include "platform/SimScenario.h"
 #include "platform/Vibration.h"
 
@@ -19,6 +20,8 @@ namespace wobble {
 struct AppSettings {
     // Base URL of the game's web service, without a trailing slash.
     std::string service_url = "http://127.0.0.1:8765";
+    // The game's web page that the gift popup shares (the build setting WOBBLE_SHARE_URL).
+    std::string share_url = DefaultShareUrl();
     std::string data_dir;
 };
 
@@ -32,6 +35,7 @@ struct ServiceSet {
     Vibration* vibration = nullptr;
     AdNetwork* ads = nullptr;
     Browser* browser = nullptr;
+    ShareSheet* share = nullptr;
     SimScenario* sim = nullptr;
     AppSettings settings;
 };
@@ -50,6 +54,8 @@ public:
     static AdNetwork& Ads();
     // The system browser (OpenUrl).
     static Browser& Browse();
+    // The system share sheet (ShareUrl).
+    static ShareSheet& Share();
     // How the desktop stand-ins answer (--sim); empty when no scenario was given.
     static SimScenario& Sim();
     static const AppSettings& Settings();

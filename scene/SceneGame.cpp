@@ -37,6 +37,7 @@
 #include "services/FirebaseAnalyticsManager.h"
 #include "services/HapticManager.h"
 #include "services/LocalizingManager.h"
+#include "services/PopupGift.h"
 #include "services/SoundManager.h"
 #include "services/StartupServices.h"
 #include "shell/BackManager.h"
@@ -145,6 +146,7 @@ void SceneGame::OnEnable() {
     Bind("btns_bottom/btn_cycling", &SceneGame::OnClickCycling);
     Bind("scrollview/area/mc_key_ani", &SceneGame::OnClickKeyAni);
     Bind("btns_bottom/btn_shop2", &SceneGame::OnClickShop2);
+    Bind("btns_bottom/btn_more", &SceneGame::OnClickMore);
     Bind("UI/tf_name", &SceneGame::OnClickName);
     Bind("UI/ui_right/btn_mission", &SceneGame::OnClickMission);
     const NodeHandle h = handle();
@@ -187,6 +189,7 @@ void SceneGame::OnEnable() {
     GameSceneManager::GetInstance().SetSceneName("game");
     NotificationManager::InitNotification();
     InitGameButtons();
+    PopupGift::CheckResumed();
     links::MissionAdd(DailyQuestType::Login, 1);
 }
 
@@ -454,6 +457,12 @@ void SceneGame::OnClickShop2() {
         TutorialMarks::Set(kMarkShopSeen);
         FirebaseAnalyticsManager::Log("ExclamShop");
     }
+}
+
+void SceneGame::OnClickMore() {
+    if (state_game != GameState::NONE) return;
+    FirebaseAnalyticsManager::Log("game-gift");
+    PopupGift::Create();
 }
 
 void SceneGame::SetShopHud(bool open) {

@@ -53,6 +53,8 @@ public:
     void OnClickKeyAni();
     void OnClickShop2();
     void OnClickMission();
+    // The gift button: the share popup that leads into a fever.
+    void OnClickMore();
     // The upgrade screen opened (true) or closed: the HUD makes room for it and comes back.
     void SetShopHud(bool open);
     void OnClickName();

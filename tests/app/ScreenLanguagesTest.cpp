@@ -13,7 +13,9 @@
 
 #include "app/Boot.h"
 #include "economy/EconomyLinks.h"
+#include "economy/GameData.h"
 #include "economy/UpgradeDefine.h"
+#include "fever/PopupFever.h"
 #include "missions/PopupDailyQuest.h"
 #include "missions/QuestStore.h"
 #include "platform/PreferencesSeed.h"
@@ -30,6 +32,7 @@
 #include "scene/SceneGame.h"
 #include "services/CSVParser.h"
 #include "services/LocalizingManager.h"
+#include "services/PopupGift.h"
 #include "services/PopupLocal.h"
 #include "shell/SceneSplash.h"
 #include "tests/support/HeadlessWindow.h"
@@ -182,6 +185,24 @@ const std::vector<ScreenCase>& Screens() {
          [](const ScreenKit&) { ShowMissions(PopupDailyQuest::Tab::Weekly); }},
         {"missions_achievements", kPlayingSave, "SceneGame", "PopupDailyQuest",
          [](const ScreenKit&) { ShowMissions(PopupDailyQuest::Tab::Achv); }},
+        {"gift", kPlayingSave, "SceneGame", "PopupGift", [](const ScreenKit&) { PopupGift::Create(); }},
+        {"gift_waiting", kPlayingSave, "SceneGame", "PopupGift",
+         [](const ScreenKit&) {
+             GameData::SetTimeFever(GameData::GetTime());
+             PopupGift::Create();
+         }},
+        {"game_fever_waiting", kPlayingSave, "SceneGame", nullptr,
+         [](const ScreenKit&) { GameData::SetTimeFever(GameData::GetTime()); }},
+        {"fever_start", kPlayingSave, "SceneGame", "PopupFever",
+         [](const ScreenKit&) { PopupFever::CreateFree(); }},
+        {"fever_round", kPlayingSave, "SceneGame", "PopupFever",
+         [](const ScreenKit& kit) {
+             PopupFever* fever = PopupFever::CreateFree();
+             ASSERT_NE(fever, nullptr);
+             kit.frames(30);
+             fever->OnClick();
+             kit.frames(50);
+         }},
     };
     return screens;
 }

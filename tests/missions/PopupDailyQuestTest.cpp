@@ -6,9 +6,11 @@
 
 #include <string>
 
+#include "economy/GameData.h"
 #include "economy/GoldManager.h"
 #include "economy/GoldTimer.h"
 #include "economy/TimeSync.h"
+#include "fever/PopupFever.h"
 #include "missions/DailyQuestRow.h"
 #include "missions/MissionTracker.h"
 #include "missions/QuestGuide.h"
@@ -43,7 +45,6 @@ protected:
         saved_ = {SceneGame::open_shop, SceneGame::open_attendance, SceneGame::open_upgrades};
     }
     void TearDown() override {
-        PopupDailyQuest::fever_need_time = nullptr;
         SceneGame::open_shop = saved_[0];
         SceneGame::open_attendance = saved_[1];
         SceneGame::open_upgrades = saved_[2];
@@ -183,14 +184,15 @@ TEST_F(PopupDailyQuestTest, TheFourthTierPays25GemsAndTheRowStaysClaimedAtItsThr
 }
 
 TEST_F(PopupDailyQuestTest, TheDailyFeverQuestWaitsForTheCooldown) {
-    double need_ms = 5000;
-    PopupDailyQuest::fever_need_time = [&] { return need_ms; };
+    GameData::SetTimeFever(GameData::GetTime());  // a fever just started: the cooldown runs
+    ASSERT_GT(PopupFever::GetNeedTime(), 0);
     PopupDailyQuest* popup = Open();
     DailyQuestRow* row = popup->Row(popup->questRowOf[7]);
     EXPECT_EQ(Title(row), "Start 1 fever (after timer)");
     EXPECT_EQ(ButtonLabel(row), "Wait");
     EXPECT_FALSE(ActionButton(row)->interactable);
-    need_ms = 0;
+    clock.AdvanceMs(static_cast<std::int64_t>(PopupFever::GetTodayTime()) + 1000);
+    ASSERT_LE(PopupFever::GetNeedTime(), 0);
     popup->Refresh();
     row = popup->Row(popup->questRowOf[7]);
     EXPECT_EQ(Title(row), "Start 1 fever");

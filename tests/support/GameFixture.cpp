@@ -59,6 +59,7 @@ void GameFixture::Install() {
     set.analytics = &analytics;
     set.audio = audio_device;
     set.vibration = vibration_device;
+    set.share = share_sheet;
     set.settings = settings;
     Services::Install(set);
 }

@@ -48,6 +48,7 @@ protected:
     HttpClient* http = nullptr;             // nullptr: the offline stand-in
     AudioDevice* audio_device = nullptr;    // nullptr: silence
     Vibration* vibration_device = nullptr;  // nullptr: no motor
+    ShareSheet* share_sheet = nullptr;      // nullptr: nothing to share with
     RecordingAnalytics analytics;
     AppSettings settings;
 };
