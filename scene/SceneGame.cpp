@@ -38,6 +38,7 @@
 #include "services/HapticManager.h"
 #include "services/LocalizingManager.h"
 #include "services/PopupGift.h"
+#include "services/NotificationManager.h"
 #include "services/SoundManager.h"
 #include "services/StartupServices.h"
 #include "shell/BackManager.h"
@@ -49,8 +50,8 @@ namespace wobble {
 
 std::function<void(const SceneGame::GoldRewardFx&)> SceneGame::show_gold_effect;
 std::function<void()> SceneGame::open_upgrades;
-std::function<void()> SceneGame::open_shop;
 std::function<void()> SceneGame::open_attendance;
+std::function<void()> SceneGame::open_purchase;
 
 namespace {
 SceneGame*& Current() {
@@ -147,6 +148,12 @@ void SceneGame::OnEnable() {
     Bind("scrollview/area/mc_key_ani", &SceneGame::OnClickKeyAni);
     Bind("btns_bottom/btn_shop2", &SceneGame::OnClickShop2);
     Bind("btns_bottom/btn_more", &SceneGame::OnClickMore);
+    if (Node* n = Find("btns_bottom/btn_purchase2"))
+        if (auto* b = n->GetComponent<Button>())
+            connections_.emplace_back(b->onClick.Add([h = handle()] {
+                auto* s = Resolve<SceneGame>(h);
+                if (s && s->state_game == GameState::NONE && open_purchase) open_purchase();
+            }));
     Bind("UI/tf_name", &SceneGame::OnClickName);
     Bind("UI/ui_right/btn_mission", &SceneGame::OnClickMission);
     const NodeHandle h = handle();
@@ -190,6 +197,7 @@ void SceneGame::OnEnable() {
     NotificationManager::InitNotification();
     InitGameButtons();
     PopupGift::CheckResumed();
+    NotificationManager::CheckResumed();  // a coupon or the calendar a tapped reminder left waiting
     links::MissionAdd(DailyQuestType::Login, 1);
 }
 
@@ -604,7 +612,7 @@ void SceneGame::GoTo(QuestDest dest) {
         case QuestDest::Shop:
         case QuestDest::Attend: {
             if (state_game != GameState::NONE) return;
-            const auto& open = dest == QuestDest::Shop ? open_shop : open_attendance;
+            const auto& open = dest == QuestDest::Shop ? open_purchase : open_attendance;
             if (open) open();
             return;
         }

@@ -103,10 +103,10 @@ public:
     static std::function<void(const GoldRewardFx&)> show_gold_effect;
     // Opens the upgrade screen (set by the upgrade screen itself).
     static std::function<void()> open_upgrades;
-    // Open the shop and the attendance calendar (set by them once they exist; "Go Now" skips them until
-    // then).
-    static std::function<void()> open_shop;
+    // Opens the attendance calendar (set by it once it exists; "Go Now" skips it until then).
     static std::function<void()> open_attendance;
+    // What the purchase button opens (the shop, once it exists); nothing when unset.
+    static std::function<void()> open_purchase;
 
 private:
     Node* Find(const char* path) const { return node()->Find(path); }

@@ -42,10 +42,10 @@ protected:
         store.SetInt("isClear", 4);
         store.SetInt("dq_day", UtcKey::DayKey(kWednesdayNoon));
         store.SetInt("wq_week", UtcKey::WeekKey(kWednesdayNoon));
-        saved_ = {SceneGame::open_shop, SceneGame::open_attendance, SceneGame::open_upgrades};
+        saved_ = {SceneGame::open_purchase, SceneGame::open_attendance, SceneGame::open_upgrades};
     }
     void TearDown() override {
-        SceneGame::open_shop = saved_[0];
+        SceneGame::open_purchase = saved_[0];
         SceneGame::open_attendance = saved_[1];
         SceneGame::open_upgrades = saved_[2];
         ScreenFixture::TearDown();
@@ -219,7 +219,7 @@ TEST_F(PopupDailyQuestTest, ADayChangeWhileOpenRefreshesWithinASecond) {
 TEST_F(PopupDailyQuestTest, GoNowClosesThePopupAndLeadsToTheActivity) {
     SceneGame* game = MakeGame();
     std::string opened;
-    SceneGame::open_shop = [&] { opened = "shop"; };
+    SceneGame::open_purchase = [&] { opened = "shop"; };
     SceneGame::open_attendance = [&] { opened = "attend"; };
     SceneGame::open_upgrades = [&] { opened = "upgrade"; };
     struct Case {
