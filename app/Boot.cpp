@@ -11,6 +11,8 @@
 #include "economy/TimeSync.h"
 #include "fever/FeverRain.h"
 #include "fever/PopupFever.h"
+#include "missions/MissionTracker.h"
+#include "missions/PopupDailyQuest.h"
 #include "monetisation/AD2xButton.h"
 #include "monetisation/AD2xManager.h"
 #include "monetisation/AdBannerInset.h"
@@ -19,6 +21,7 @@
 #include "platform/Assets.h"
 #include "platform/scene/Template.h"
 #include "platform/scene/World.h"
+#include "progression/EndingScenes.h"
 #include "progression/Lv20Screens.h"
 #include "progression/PopupHelpUpgrade.h"
 #include "progression/PopupLv20.h"
@@ -50,6 +53,7 @@ void Boot::Start() {
     FirebaseManager::GetInstance().InitializeFirebase();
     GameSceneManager::GetInstance().InstallLinks();
     TutorialMarks::InstallLinks();
+    MissionTracker::InstallLinks();
     Links().localize = [](const std::string& key) { return LocalizingManager::GetStr(key); };
     Links().pet_premium = []() -> std::optional<bool> {
         SceneGame* game = SceneGame::GetInstance();
@@ -78,6 +82,7 @@ void Boot::Start() {
     RegisterProgressionComponents();
     RegisterLv20Screens();
     RegisterUpgradeScreen();
+    RegisterEndings();
     PopupUpgrade::open_help = [](int n) -> PopupBase* { return PopupHelpUpgrade::Open(n); };
     PopupUpgrade::open_lv20 = [](int type) -> PopupBase* { return PopupLv20::Open(type); };
     PopupUpgrade::open_shop_lv20 = []() -> PopupBase* { return PopupShopLv20::Create(); };
@@ -90,6 +95,7 @@ void Boot::Start() {
     PopupUpgrade::on_shop_hud = [](bool open) {
         if (SceneGame* game = SceneGame::GetInstance()) game->SetShopHud(open);
     };
+    RegisterMissionsPopup();
     RegisterAD2xWidgets();
     TestAdMob::Register();
     AdBannerInset::Register();
