@@ -51,7 +51,8 @@ void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
 std::string SafeHost(const std::string& host) {
     if (host.empty() || host.size() > 255) return "127.0.0.1";
     for (char c : host)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != ':' && c != '-' && c != '[' && c != ']')
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != ':' && c != '-' && c != '[' &&
+            c != ']')
             return "127.0.0.1";
     return host;
 }
@@ -114,8 +115,12 @@ std::optional<PromotionContent> PromotionContent::Load(const std::string& list_p
     return content;
 }
 
-std::string PromotionContent::DefaultListPath() { return BesideProgram("packages.json"); }
-std::string PromotionContent::DefaultPicturesDir() { return BesideProgram("pictures"); }
+std::string PromotionContent::DefaultListPath() {
+    return BesideProgram("packages.json");
+}
+std::string PromotionContent::DefaultPicturesDir() {
+    return BesideProgram("pictures");
+}
 
 std::string PromotionContent::ListFor(std::string_view base) const {
     std::string out = list_.empty() ? "[]" : list_;

@@ -88,8 +88,9 @@ void CrossPromotionManager::Cancel() {
 void CrossPromotionManager::OnList(const HttpResponse& response) {
     request_ = 0;
     if (!response.ok) {
-        Log::Info("promotion", "no package list: " + (response.error.empty() ? "status " + std::to_string(response.status)
-                                                                            : response.error));
+        Log::Info("promotion",
+                  "no package list: " + (response.error.empty() ? "status " + std::to_string(response.status)
+                                                                : response.error));
         return;
     }
     auto list = CrossPromotionList::Parse("{\"items\": " + response.body + "}");
@@ -114,7 +115,9 @@ bool CrossPromotionManager::ShouldSkipForSessionLimit() const {
     return IsSessionLimitEnabled && IsSessionLimitEnabled() && _shownThisSession;
 }
 
-void CrossPromotionManager::ResetSessionLimitShown() { _shownThisSession = false; }
+void CrossPromotionManager::ResetSessionLimitShown() {
+    _shownThisSession = false;
+}
 
 PopupCrossPromotion* CrossPromotionManager::OpenPopup(const CrossPromotionData& data) {
     if (ShouldSkipForSessionLimit()) return nullptr;

@@ -17,7 +17,9 @@ PopupCrossPromotion* PopupCrossPromotion::Open(const CrossPromotionData& data) {
     return popup;
 }
 
-void PopupCrossPromotion::Register() { PopupManager::RegisterPopup<PopupCrossPromotion>(kName); }
+void PopupCrossPromotion::Register() {
+    PopupManager::RegisterPopup<PopupCrossPromotion>(kName);
+}
 
 void PopupCrossPromotion::OnEnableChild() {
     connections_.clear();
@@ -49,26 +51,21 @@ void PopupCrossPromotion::SetData(const CrossPromotionData& data) {
     ShowRoot(false);
     if (request_) Services::Http().Cancel(request_);
     request_ = 0;
-    HttpRequest request;
-    request.url = PromotionPictureUrl(data_.pic);
-    request.max_body_bytes = kMaxPictureBytes;
-    const NodeHandle h = handle();
-    request_ = Services::Http().Get(request, [h](const HttpResponse& r) {
-        if (auto* p = Resolve<PopupCrossPromotion>(h)) p->OnPicture(r);
-    });
+    request_ =
+        DownloadPicture(PromotionPictureUrl(data_.pic), kPictureCap, kMaxPictureBytes,
+                        [h = handle()](std::unique_ptr<DecodedPicture> picture, const std::string& why) {
+                            if (auto* p = Resolve<PopupCrossPromotion>(h))
+                                p->OnPicture(std::move(picture), why);
+                        });
 }
 
-void PopupCrossPromotion::OnPicture(const HttpResponse& response) {
+void PopupCrossPromotion::OnPicture(std::unique_ptr<DecodedPicture> picture, const std::string& why) {
     request_ = 0;
-    std::string why = response.error;
-    std::unique_ptr<DecodedPicture> picture;
-    if (response.ok) picture = DecodedPicture::Decode(response.Bytes(), kPictureCap, &why);
     Node* img = node()->Find("root/image_content");
     auto* image = img ? img->GetComponent<NetworkImage>() : nullptr;
     if (!picture || !image) {
         // An invisible popup would hold the back key and the screen's touches: it goes instead.
-        Log::Warn("promotion", "no picture for " + data_.str + " (" + (why.empty() ? "no image" : why) +
-                                   "); the popup closes");
+        Log::Warn("promotion", "no picture for " + data_.str + " (" + why + "); the popup closes");
         Close();
         return;
     }

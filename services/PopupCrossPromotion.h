@@ -41,7 +41,7 @@ protected:
     void OnDisableChild() override;
 
 private:
-    void OnPicture(const HttpResponse& response);
+    void OnPicture(std::unique_ptr<DecodedPicture> picture, const std::string& why);
     void ShowRoot(bool show);
 
     CrossPromotionData data_;

@@ -55,24 +55,20 @@ void YoutubeSlot::Show() {
     if (isVisible) return;
     isVisible = true;
     if (isLoaded || !has_video_) return;
-    HttpRequest request;
-    request.url = videoData.GetThumbnail();
-    request.max_body_bytes = kMaxThumbnailBytes;
-    request_ = Services::Http().Get(request, [h = handle()](const HttpResponse& r) {
-        if (auto* s = Resolve<YoutubeSlot>(h)) s->OnThumbnail(r);
-    });
+    request_ =
+        DownloadPicture(videoData.GetThumbnail(), kThumbnailCap, kMaxThumbnailBytes,
+                        [h = handle()](std::unique_ptr<DecodedPicture> picture, const std::string& why) {
+                            if (auto* s = Resolve<YoutubeSlot>(h)) s->OnThumbnail(std::move(picture), why);
+                        });
 }
 
-void YoutubeSlot::OnThumbnail(const HttpResponse& response) {
+void YoutubeSlot::OnThumbnail(std::unique_ptr<DecodedPicture> picture, const std::string& why) {
     request_ = 0;
-    std::string why = response.error;
-    std::unique_ptr<DecodedPicture> picture;
-    if (response.ok) picture = DecodedPicture::Decode(response.Bytes(), kThumbnailCap, &why);
     Node* thumb = node()->Find("btn/img_thumbnail");
     auto* image = thumb ? thumb->GetComponent<NetworkImage>() : nullptr;
     if (!picture || !image) {
         // The loading indicator stays until the window opens again.
-        Log::Info("video", "no thumbnail for " + videoData.id + ": " + (why.empty() ? "no image" : why));
+        Log::Info("video", "no thumbnail for " + videoData.id + ": " + why);
         return;
     }
     if (Node* bg = node()->Find("btn/img_bg")) {
@@ -117,7 +113,8 @@ PopupYoutubeWindow* PopupYoutubeWindow::Create() {
 
 void PopupYoutubeWindow::Register() {
     PopupManager::RegisterPopup<PopupYoutubeWindow>(kName);
-    Templates::RegisterComponent("YoutubeSlot", [](Node& n, TemplateFields&) { n.AddComponent<YoutubeSlot>(); });
+    Templates::RegisterComponent("YoutubeSlot",
+                                 [](Node& n, TemplateFields&) { n.AddComponent<YoutubeSlot>(); });
     Templates::RegisterComponent("TestYoutubeWindow",
                                  [](Node& n, TemplateFields&) { n.AddComponent<TestYoutubeWindow>(); });
 }
@@ -151,7 +148,8 @@ void PopupYoutubeWindow::OnEnableChild() {
     auto self = [h] { return Resolve<PopupYoutubeWindow>(h); };
     auto bind = [&](const char* path, std::function<void()> fn) {
         Node* n = node()->Find(path);
-        if (auto* b = n ? n->GetComponent<Button>() : nullptr) connections_.emplace_back(b->onClick.Add(std::move(fn)));
+        if (auto* b = n ? n->GetComponent<Button>() : nullptr)
+            connections_.emplace_back(b->onClick.Add(std::move(fn)));
     };
     for (const char* path : {"root/btn_close", "btn_close2"})
         bind(path, [self] {
@@ -220,6 +218,8 @@ void TestYoutubeWindow::OnEnable() {
         click_ = b->onClick.Add([] { PopupYoutubeWindow::Create(); });
 }
 
-void TestYoutubeWindow::OnDisable() { click_ = ScopedConnection(); }
+void TestYoutubeWindow::OnDisable() {
+    click_ = ScopedConnection();
+}
 
 }  // namespace wobble

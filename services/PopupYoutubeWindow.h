@@ -39,7 +39,7 @@ public:
     bool WantsUpdate() const override { return !isLoaded; }
 
 private:
-    void OnThumbnail(const HttpResponse& response);
+    void OnThumbnail(std::unique_ptr<DecodedPicture> picture, const std::string& why);
     void StopLoad();
 
     VideoData videoData;

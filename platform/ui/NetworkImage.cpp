@@ -1,5 +1,7 @@
 #include "platform/ui/NetworkImage.h"
 
+#include "platform/Services.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -13,8 +15,12 @@ namespace {
 std::atomic<long> live_pictures{0};
 std::atomic<long> live_textures{0};
 
-std::uint32_t Big16(const std::uint8_t* p) { return (std::uint32_t{p[0]} << 8) | p[1]; }
-std::uint32_t Big32(const std::uint8_t* p) { return (Big16(p) << 16) | Big16(p + 2); }
+std::uint32_t Big16(const std::uint8_t* p) {
+    return (std::uint32_t{p[0]} << 8) | p[1];
+}
+std::uint32_t Big32(const std::uint8_t* p) {
+    return (Big16(p) << 16) | Big16(p + 2);
+}
 
 bool Fail(std::string* why, const char* reason) {
     if (why) *why = reason;
@@ -48,7 +54,8 @@ bool ReadJpegSize(std::span<const std::uint8_t> b, int* w, int* h, std::string* 
         if (marker == 0xD9 || marker == 0xDA) break;  // image data before any frame header
         const std::uint32_t length = Big16(b.data() + at + 2);
         if (length < 2) return Fail(why, "JPEG with a broken segment");
-        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frame) {
             if (length < 7 || at + 2 + 7 > b.size()) return Fail(why, "JPEG with a short frame header");
             const std::uint32_t height = Big16(b.data() + at + 5), width = Big16(b.data() + at + 7);
@@ -66,14 +73,15 @@ bool ReadJpegSize(std::span<const std::uint8_t> b, int* w, int* h, std::string* 
 
 bool ReadPictureSize(std::span<const std::uint8_t> bytes, int* width, int* height, std::string* why) {
     static const std::uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (bytes.size() >= 8 && std::memcmp(bytes.data(), kPng, 8) == 0) return ReadPngSize(bytes, width, height, why);
+    if (bytes.size() >= 8 && std::memcmp(bytes.data(), kPng, 8) == 0)
+        return ReadPngSize(bytes, width, height, why);
     if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF)
         return ReadJpegSize(bytes, width, height, why);
     return Fail(why, "neither a PNG nor a JPEG");
 }
 
-std::unique_ptr<DecodedPicture> DecodedPicture::Decode(std::span<const std::uint8_t> bytes, const PictureCap& cap,
-                                                       std::string* why) {
+std::unique_ptr<DecodedPicture> DecodedPicture::Decode(std::span<const std::uint8_t> bytes,
+                                                       const PictureCap& cap, std::string* why) {
     int w = 0, h = 0;
     if (!ReadPictureSize(bytes, &w, &h, why)) return nullptr;
     if (w > cap.max_width || h > cap.max_height) {
@@ -102,9 +110,10 @@ std::unique_ptr<DecodedPicture> DecodedPicture::Decode(std::span<const std::uint
     picture->pixels_.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
     SDL_LockSurface(argb);
     for (int y = 0; y < h; ++y)
-        std::memcpy(picture->pixels_.data() + static_cast<std::size_t>(y) * w,
-                    static_cast<const std::uint8_t*>(argb->pixels) + static_cast<std::size_t>(y) * argb->pitch,
-                    static_cast<std::size_t>(w) * 4);
+        std::memcpy(
+            picture->pixels_.data() + static_cast<std::size_t>(y) * w,
+            static_cast<const std::uint8_t*>(argb->pixels) + static_cast<std::size_t>(y) * argb->pitch,
+            static_cast<std::size_t>(w) * 4);
     SDL_UnlockSurface(argb);
     SDL_FreeSurface(argb);
     ++live_pictures;
@@ -126,10 +135,29 @@ void DecodedPicture::SetTexture(void* texture, std::function<void(void*)> releas
     if (texture_) ++live_textures;
 }
 
-long DecodedPicture::LivePictures() { return live_pictures.load(); }
-long DecodedPicture::LiveTextures() { return live_textures.load(); }
+long DecodedPicture::LivePictures() {
+    return live_pictures.load();
+}
+long DecodedPicture::LiveTextures() {
+    return live_textures.load();
+}
 
-void NetworkImage::SetPicture(std::unique_ptr<DecodedPicture> picture) { picture_ = std::move(picture); }
+HttpRequestId DownloadPicture(const std::string& url, const PictureCap& cap, std::size_t max_bytes,
+                              PictureCallback done) {
+    HttpRequest request;
+    request.url = url;
+    request.max_body_bytes = max_bytes;
+    return Services::Http().Get(request, [cap, done = std::move(done)](const HttpResponse& response) {
+        std::string why = response.error.empty() ? "no picture" : response.error;
+        std::unique_ptr<DecodedPicture> picture;
+        if (response.ok) picture = DecodedPicture::Decode(response.Bytes(), cap, &why);
+        done(std::move(picture), why);
+    });
+}
+
+void NetworkImage::SetPicture(std::unique_ptr<DecodedPicture> picture) {
+    picture_ = std::move(picture);
+}
 
 void NetworkImage::Draw(RenderContext& ctx, const Affine& world, float alpha) {
     Color tint = color;

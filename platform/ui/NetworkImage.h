@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/HttpClient.h"
 #include "platform/render/RenderContext.h"
 #include "platform/scene/Input.h"
 #include "platform/scene/Node.h"
@@ -53,6 +54,12 @@ private:
     void* texture_ = nullptr;
     std::function<void(void*)> release_;
 };
+
+using PictureCallback = std::function<void(std::unique_ptr<DecodedPicture> picture, const std::string& why)>;
+// Downloads a picture of at most max_bytes and decodes it within cap; done gets it, or nullptr and why,
+// on the frame loop. The request can be cancelled through the HTTP client like any other.
+HttpRequestId DownloadPicture(const std::string& url, const PictureCap& cap, std::size_t max_bytes,
+                              PictureCallback done);
 
 // Shows a decoded picture over its node's rectangle; draws nothing until it has one.
 class NetworkImage : public Component, public Drawable, public RaycastTarget {

@@ -33,8 +33,8 @@ GameRun Play(const std::string& label, const std::string& list, const std::strin
     std::ofstream(dir + "/sim.json") << sim;
     std::string marks;
     for (int i = 0; i < 40; ++i) marks += std::string(i ? "," : "") + (i <= 31 ? "1" : "0");
-    std::ofstream(dir + "/seed.json") << R"({"firstName": "Pip", "isClear": 2, "tutori_newMark": ")" << marks
-                                      << "\"}";
+    std::ofstream(dir + "/seed.json")
+        << R"({"firstName": "Pip", "isClear": 2, "tutori_newMark": ")" << marks << "\"}";
     std::ofstream(dir + "/play.script") << "at 90 tap @PopupCrossPromotion/root/btn_ok\n";
     std::ofstream(dir + "/start.script") << "at 90 tap @title1/btn_start2\n";
     test::ChildProcess service({kService, "--port", "0", "--packages", dir + "/packages.json"});
@@ -57,14 +57,17 @@ GameRun Play(const std::string& label, const std::string& list, const std::strin
 }
 
 TEST(PromotionRun, ShownWithItsPictureAndItsStoreLinkOpened) {
-    const GameRun run = Play("promorun_ok", "[" + Entry("rooracer", "rooracer.png", "market://details?id=com.tovelund.rooracer") + "]");
+    const GameRun run =
+        Play("promorun_ok",
+             "[" + Entry("rooracer", "rooracer.png", "market://details?id=com.tovelund.rooracer") + "]");
     ASSERT_EQ(run.exit_code, 0) << run.log;
     EXPECT_NE(run.analytics.find("\"CrossPromotion-rooracer-click\""), std::string::npos) << run.analytics;
     EXPECT_NE(run.urls.find("market://details?id=com.tovelund.rooracer"), std::string::npos) << run.urls;
 }
 
 TEST(PromotionRun, AMissingPictureLeavesNoPopupAndStartStillWorks) {
-    const GameRun run = Play("promorun_nopic", "[" + Entry("ghost", "nothere.png", "https://store.example/ghost") + "]");
+    const GameRun run =
+        Play("promorun_nopic", "[" + Entry("ghost", "nothere.png", "https://store.example/ghost") + "]");
     ASSERT_EQ(run.exit_code, 0) << run.log;
     EXPECT_NE(run.log.find("no picture for ghost"), std::string::npos) << run.log;
     EXPECT_NE(run.log.find("loaded SceneGame"), std::string::npos) << "the start button was reachable";

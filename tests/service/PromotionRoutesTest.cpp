@@ -49,7 +49,8 @@ TEST(PromotionRoutes, ServesTheListWithItsOwnAddressAndThePicturesItPointsTo) {
     ASSERT_TRUE(png);
     EXPECT_EQ(png->body, "PNGBYTES");
     EXPECT_EQ(png->get_header_value("Content-Type"), "image/png");
-    for (const char* missing : {"/promo/b.png", "/promo/notes.txt", "/promo/..%2Fpackages.json", "/vi/short/mqdefault.jpg"})
+    for (const char* missing :
+         {"/promo/b.png", "/promo/notes.txt", "/promo/..%2Fpackages.json", "/vi/short/mqdefault.jpg"})
         EXPECT_EQ(client.Get(missing)->status, 404) << missing;
     // Every 11-character id has a thumbnail, always the same one.
     auto thumb = client.Get("/vi/XynSjiX3GrE/mqdefault.jpg");

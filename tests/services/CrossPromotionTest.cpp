@@ -124,15 +124,16 @@ TEST_F(CrossPromotionTest, APopupWithoutItsPictureClosesAndLeavesNothingOnTheBac
 
 TEST_F(CrossPromotionTest, OnlyHttpsAndStoreLinksAreOpened) {
     const std::pair<const char*, bool> links[] = {
-        {"https://store.example/x", true},  {"market://details?id=pkg.x", true},
-        {"http://store.example/x", false},  {"javascript:alert(1)", false},
-        {"file:///etc/passwd", false},      {"", false},
+        {"https://store.example/x", true}, {"market://details?id=pkg.x", true},
+        {"http://store.example/x", false}, {"javascript:alert(1)", false},
+        {"file:///etc/passwd", false},     {"", false},
     };
     for (const auto& [link, opened] : links) {
         SCOPED_TRACE(link);
         fake_browser.urls.clear();
-        const std::string list = std::string(R"([{"str": "x", "package": "pkg.x", "pic": "http://127.0.0.1:1/p.png", "link": ")") +
-                                 link + R"("}])";
+        const std::string list =
+            std::string(R"([{"str": "x", "package": "pkg.x", "pic": "http://127.0.0.1:1/p.png", "link": ")") +
+            link + R"("}])";
         PopupCrossPromotion* p = StartWith(list, 200, test::PictureBody(test::PictureKind::Jpeg, 64, 64));
         ASSERT_NE(p, nullptr);
         p->OnClickOk();
@@ -145,8 +146,8 @@ TEST_F(CrossPromotionTest, OnlyHttpsAndStoreLinksAreOpened) {
 
 TEST_F(CrossPromotionTest, NothingOpensFromAFailedListAnEmptyOneOrOneThatCameTooLate) {
     fake_apps.installed = {"pkg.a", "pkg.b", "pkg.c", "pkg.d"};
-    const std::pair<long, const char*> answers[] = {{500, ""}, {200, "{oops"}, {200, R"({"items": []})"},
-                                                    {200, "[]"}, {200, kList}};
+    const std::pair<long, const char*> answers[] = {
+        {500, ""}, {200, "{oops"}, {200, R"({"items": []})"}, {200, "[]"}, {200, kList}};
     for (const auto& [status, body] : answers) {
         M().Start();
         fake.Answer(status, body);

@@ -107,7 +107,8 @@ TEST_F(PopupYoutubeWindowTest, ARowOpensItsVideoTheLinkTheSearchAndAFailedThumbn
     Tap(*w->node(), "root/btn_link");
     Frames(1);
     ASSERT_EQ(fake_browser.urls.size(), 2u);
-    EXPECT_EQ(fake_browser.urls[0], YoutubeManager::VideoHost() + "/watch?v=" + YoutubeManager::BEST_VIDEO[0].id);
+    EXPECT_EQ(fake_browser.urls[0],
+              YoutubeManager::VideoHost() + "/watch?v=" + YoutubeManager::BEST_VIDEO[0].id);
     EXPECT_EQ(fake_browser.urls[1], YoutubeManager::VideoHost() + "/results?search_query=wobble+roo");
     Tap(*w->node(), "root/btn_close");
     EXPECT_FALSE(PopupManager::GetInstance().IsOpenedPopup());

@@ -68,7 +68,7 @@ TEST(NetworkImage, RefusesWhatIsNotAWholePicture) {
     const std::vector<std::vector<std::uint8_t>> broken = {
         {},
         {'<', 's', 'v', 'g', '>'},
-        std::vector<std::uint8_t>(png.begin(), png.begin() + 12),  // signature, no header
+        std::vector<std::uint8_t>(png.begin(), png.begin() + 12),   // signature, no header
         std::vector<std::uint8_t>(jpeg.begin(), jpeg.begin() + 6),  // no frame header
     };
     for (const auto& bytes : broken) {
