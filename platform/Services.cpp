@@ -137,6 +137,10 @@ ShareSheet& Services::Share() {
 SimScenario& Services::Sim() {
     return Current().sim ? *Current().sim : Fallback().sim;
 }
+NotificationService& Services::Notifications() {
+    static NoNotificationService none;
+    return Current().notifications ? *Current().notifications : none;
+}
 const AppSettings& Services::Settings() {
     return Current().settings;
 }

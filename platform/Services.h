@@ -10,6 +10,7 @@
 #include "platform/DeviceClock.h"
 #include "platform/FrameLoop.h"
 #include "platform/HttpClient.h"
+#include "platform/NotificationService.h"
 #include "platform/PreferencesStore.h"
 #include "platform/ShareSheet.h"
 #include "platform/SimScenario.h"
@@ -37,6 +38,7 @@ struct ServiceSet {
     Browser* browser = nullptr;
     ShareSheet* share = nullptr;
     SimScenario* sim = nullptr;
+    NotificationService* notifications = nullptr;
     AppSettings settings;
 };
 
@@ -58,6 +60,8 @@ public:
     static ShareSheet& Share();
     // How the desktop stand-ins answer (--sim); empty when no scenario was given.
     static SimScenario& Sim();
+    // Local notifications; without one, permission is refused and nothing is scheduled.
+    static NotificationService& Notifications();
     static const AppSettings& Settings();
 };
 

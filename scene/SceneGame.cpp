@@ -34,6 +34,7 @@
 #include "services/HapticManager.h"
 #include "services/LocalizingManager.h"
 #include "services/PopupGift.h"
+#include "services/NotificationManager.h"
 #include "services/SoundManager.h"
 #include "services/StartupServices.h"
 #include "shell/BackManager.h"
@@ -45,6 +46,7 @@ namespace wobble {
 
 std::function<void(const SceneGame::GoldRewardFx&)> SceneGame::show_gold_effect;
 std::function<void()> SceneGame::open_upgrades;
+std::function<void()> SceneGame::open_purchase;
 
 namespace {
 SceneGame*& Current() {
@@ -141,6 +143,12 @@ void SceneGame::OnEnable() {
     Bind("scrollview/area/mc_key_ani", &SceneGame::OnClickKeyAni);
     Bind("btns_bottom/btn_shop2", &SceneGame::OnClickShop2);
     Bind("btns_bottom/btn_more", &SceneGame::OnClickMore);
+    if (Node* n = Find("btns_bottom/btn_purchase2"))
+        if (auto* b = n->GetComponent<Button>())
+            connections_.emplace_back(b->onClick.Add([h = handle()] {
+                auto* s = Resolve<SceneGame>(h);
+                if (s && s->state_game == GameState::NONE && open_purchase) open_purchase();
+            }));
     Bind("UI/tf_name", &SceneGame::OnClickName);
     const NodeHandle h = handle();
     connections_.emplace_back(PopupCustom::OnClose.Add([h] {
@@ -179,6 +187,7 @@ void SceneGame::OnEnable() {
     NotificationManager::InitNotification();
     InitGameButtons();
     PopupGift::CheckResumed();
+    NotificationManager::CheckResumed();  // a coupon or the calendar a tapped reminder left waiting
     links::MissionAdd(DailyQuestType::Login, 1);
 }
 

@@ -102,6 +102,8 @@ public:
     static std::function<void(const GoldRewardFx&)> show_gold_effect;
     // Opens the upgrade screen (set by the upgrade screen itself).
     static std::function<void()> open_upgrades;
+    // What the purchase button opens (the shop, once it exists); nothing when unset.
+    static std::function<void()> open_purchase;
 
 private:
     Node* Find(const char* path) const { return node()->Find(path); }
