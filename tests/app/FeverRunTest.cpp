@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <sstream>
 
 #include "platform/SqlitePreferencesStore.h"
 #include "platform/TextNumbers.h"
@@ -15,13 +14,6 @@ namespace wobble {
 namespace {
 
 const std::string kGame = std::string(WOBBLE_BINARY_DIR) + "/app/wobble-roo";
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 // The analytics event names in the order they were logged.
 std::vector<std::string> EventNames(const std::string& path) {
@@ -72,7 +64,7 @@ TEST(FeverRun, TheFirstRoundComesFreeThenSharingStartsACountedOneAndTheCooldownH
               0);
     EXPECT_EQ(EventNames(data + "/analytics.jsonl"),
               (std::vector<std::string>{"game-gift", "popShere", "popShere-close", "firstFever", "fever"}));
-    EXPECT_NE(ReadAll(data + "/wobble.log").find("fever: round over: 0 of 30 items caught"),
+    EXPECT_NE(test::ReadFile(data + "/wobble.log").find("fever: round over: 0 of 30 items caught"),
               std::string::npos);
     std::string error;
     {
@@ -96,7 +88,7 @@ TEST(FeverRun, TheFirstRoundComesFreeThenSharingStartsACountedOneAndTheCooldownH
     EXPECT_EQ(std::count(events.begin(), events.end(), "fever"), 2);
     EXPECT_EQ(std::count(events.begin(), events.end(), "popShere-click"), 2);
     EXPECT_EQ(std::count(events.begin(), events.end(), "TimeAbusing1"), 0);
-    const std::string shares = ReadAll(data + "/share.jsonl");
+    const std::string shares = test::ReadFile(data + "/share.jsonl");
     EXPECT_EQ(std::count(shares.begin(), shares.end(), '\n'), 2);
     EXPECT_NE(shares.find("\"answer\":\"shared\""), std::string::npos);
     auto store = SqlitePreferencesStore::Open(data, &error);
