@@ -216,7 +216,7 @@ void PopupOption::OpenLink(const std::string& url, const char* event) {
 }
 
 void PopupOption::ShowLanguageName() {
-    Node* n = node()->Find("pop_option/btn_local/tf_value");
+    Node* n = node()->Find("pop_option/btn_local/value/tf_value");
     auto* text = n ? n->GetComponent<Text>() : nullptr;
     if (!text) return;
     const std::string code = LocalizingManager::GetCurrentLanguage();

@@ -37,6 +37,10 @@
 #include "services/PopupCoupon.h"
 #include "services/PopupLocal.h"
 #include "services/PopupReminder.h"
+#include "services/PopupExit.h"
+#include "services/PopupOption.h"
+#include "services/PopupReset.h"
+#include "shell/PopupManager.h"
 #include "shell/SceneSplash.h"
 #include "tests/support/HeadlessWindow.h"
 #include "tests/support/ScreenFixture.h"
@@ -230,6 +234,10 @@ const std::vector<ScreenCase>& Screens() {
          [](const ScreenKit&) { ShowCoupon(PopupCoupon::kUnreachable); }, 10},
         {"reminder", kPlayingSave, "SceneGame", "PopupReminder",
          [](const ScreenKit&) { PopupReminder::Create(); }},
+        {"options", kPlayingSave, "SceneGame", "PopupOption", [](const ScreenKit&) { PopupOption::Create(); }},
+        {"exit", kPlayingSave, "SceneGame", "PopupExit",
+         [](const ScreenKit&) { PopupManager::GetInstance().Open(PopupExit::kName); }},
+        {"reset", kPlayingSave, "SceneGame", "PopupReset", [](const ScreenKit&) { PopupReset::Create(); }},
     };
     return screens;
 }
