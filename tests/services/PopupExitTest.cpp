@@ -35,10 +35,6 @@ protected:
         Input::Get().BackKey();
         InputFrame();
     }
-    PopupExit* Shown() {
-        auto* popup = dynamic_cast<PopupExit*>(PopupManager::GetInstance().Get(PopupExit::kName));
-        return popup && popup->node()->ActiveInHierarchy() ? popup : nullptr;
-    }
     CountingQuit counting;
 };
 
@@ -74,10 +70,14 @@ TEST_F(PopupExitTest, TheBackKeyOnTheBareGameScreenAsksToQuit) {
     Frames(10);
     ASSERT_NE(SceneGame::GetInstance(), nullptr);
     Back();
-    ASSERT_NE(Shown(), nullptr);
+    ASSERT_TRUE(PopupManager::GetInstance().IsOpenedPopup());
+    // Get shows a popup, so it is asked only while the question is up.
+    auto* popup = dynamic_cast<PopupExit*>(PopupManager::GetInstance().Get(PopupExit::kName));
+    ASSERT_NE(popup, nullptr);
     Frames(10);
     Back();  // back on the question is its no
-    EXPECT_EQ(Shown(), nullptr);
+    EXPECT_FALSE(popup->node()->ActiveInHierarchy());
+    EXPECT_EQ(analytics.events.back(), "popExit-no");
     EXPECT_EQ(counting.quits, 0);
     ResetScreens();
     boot.Stop();

@@ -132,8 +132,8 @@ TEST_F(PopupOptionTest, RemindersAskForPermissionAndARefusalStaysGrey) {
     PopupOption& popup = Open();
     EXPECT_TRUE(DrawnOff(popup, "btn_notifi"));  // a new game has not said yes yet
     notify.grant = false;
-    Tap(*popup.node(), "pop_option/btn_notifi");
-    Tap(*popup.node(), "pop_option/btn_notifi");  // a second tap while asked does not ask again
+    popup.OnClickNotifi();
+    popup.OnClickNotifi();  // a second tap before the answer does not ask again
     Frames(2);
     EXPECT_EQ(notify.permission_requests, 1);
     EXPECT_TRUE(DrawnOff(popup, "btn_notifi"));
