@@ -64,7 +64,8 @@ PopupOption* PopupOption::Create() {
 
 void PopupOption::Register() {
     PopupManager::RegisterPopup<PopupOption>(kName);
-    Templates::RegisterComponent("OptionButton", [](Node& n, TemplateFields&) { n.AddComponent<OptionButton>(); });
+    Templates::RegisterComponent("OptionButton",
+                                 [](Node& n, TemplateFields&) { n.AddComponent<OptionButton>(); });
 }
 
 namespace {
@@ -89,7 +90,8 @@ void PopupOption::SetGrey(Node& node, bool grey) {
         for (Text* text : texts) before->texts.emplace_back(text, text->style.color);
     }
     auto apply = [grey](Color& color, const Color& original) {
-        color = grey ? Color{kGrey, kGrey, kGrey, color.a} : Color{original.r, original.g, original.b, color.a};
+        color =
+            grey ? Color{kGrey, kGrey, kGrey, color.a} : Color{original.r, original.g, original.b, color.a};
     };
     for (auto& [image, original] : before->images) apply(image->color, original);
     for (auto& [text, original] : before->texts) apply(text->style.color, original);
@@ -110,7 +112,8 @@ void PopupOption::OnEnableChild() {
             Log::Warn("option", "no button at " + root.Name() + "/" + path);
         }
     };
-    for (const char* path : {"btn_dimmed", "pop_option/btn_close"}) bind(path, [](PopupOption& p) { p.Close(); });
+    for (const char* path : {"btn_dimmed", "pop_option/btn_close"})
+        bind(path, [](PopupOption& p) { p.Close(); });
     for (const Switch& s : Switches())
         bind(std::string("pop_option/") + s.button, [&s](PopupOption& p) { p.OnClickSwitch(s); });
     bind(std::string("pop_option/") + kNotifiButton, [](PopupOption& p) { p.OnClickNotifi(); });
@@ -119,7 +122,8 @@ void PopupOption::OnEnableChild() {
     bind("pop_option/btn_youtube_circle", [](PopupOption&) { OpenLink(kVideoChannelUrl, nullptr); });
     bind("pop_option/btn_facebook_circle",
          [](PopupOption&) { OpenLink(kSocialPageUrl, "game-link-facebook"); });
-    bind("pop_option/btn_more", [](PopupOption&) { OpenLink(Services::Settings().share_url, "game-link-more"); });
+    bind("pop_option/btn_more",
+         [](PopupOption&) { OpenLink(Services::Settings().share_url, "game-link-more"); });
     if (Node* bonus = root.Find("pop_option/shop_bonus")) {
         if (attach_shop_bonus)
             attach_shop_bonus(*this, *bonus);
@@ -143,7 +147,8 @@ void PopupOption::Refresh() {
         SetGrey(*n, !on);
         if (Node* knob = n->Find(kKnob)) {
             knob->position.x = on ? kKnobX : -kKnobX;
-            if (auto* image = knob->GetComponent<Image>(); image && !on) image->color = Color{1, 1, 1, image->color.a};
+            if (auto* image = knob->GetComponent<Image>(); image && !on)
+                image->color = Color{1, 1, 1, image->color.a};
         }
     };
     for (const Switch& s : Switches()) draw(s.button, s.is_on());

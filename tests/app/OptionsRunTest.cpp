@@ -19,9 +19,9 @@ const std::string kGame = std::string(WOBBLE_BINARY_DIR) + "/app/wobble-roo";
 int RunGame(const std::string& dir, const std::string& script, int frames, const std::string& seed,
             const std::vector<std::string>& extra = {}) {
     std::ofstream(dir + "/play.script") << script;
-    std::vector<std::string> argv = {kGame,        "--headless",  "--fast",   "--frames",
-                                     std::to_string(frames),       "--scene",  "game",
-                                     "--data-dir", dir + "/data", "--script", dir + "/play.script"};
+    std::vector<std::string> argv = {
+        kGame,  "--headless", "--fast",      "--frames", std::to_string(frames), "--scene",
+        "game", "--data-dir", dir + "/data", "--script", dir + "/play.script"};
     if (!seed.empty()) {
         std::ofstream(dir + "/seed.json") << seed;
         argv.insert(argv.end(), {"--seed", dir + "/seed.json"});
@@ -107,7 +107,8 @@ TEST(OptionsRun, TheBackKeyOnTheGameScreenAsksAndYesQuits) {
               0);
     const std::string log = test::ReadFile(dir + "/data/wobble.log");
     EXPECT_NE(log.find("the player quit"), std::string::npos) << log;
-    EXPECT_NE(log.find("stopped after 123 frames"), std::string::npos) << log;  // tapped on 120, released 2 later
+    EXPECT_NE(log.find("stopped after 123 frames"), std::string::npos)
+        << log;  // tapped on 120, released 2 later
     const std::string events = test::ReadFile(dir + "/data/analytics.jsonl");
     const auto first = events.find("\"popExit\""), no = events.find("\"popExit-no\""),
                yes = events.find("\"popExit-yes\"");

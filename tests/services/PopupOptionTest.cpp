@@ -4,11 +4,11 @@
 
 #include "app/Boot.h"
 #include "economy/GameData.h"
-#include "platform/scene/World.h"
-#include "scene/SceneGame.h"
 #include "platform/scene/Input.h"
+#include "platform/scene/World.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "scene/SceneGame.h"
 #include "services/HapticManager.h"
 #include "services/LocalizingManager.h"
 #include "services/PopupCoupon.h"
@@ -80,7 +80,8 @@ TEST_F(PopupOptionTest, EachSwitchFlipsItsKeyAndIsDrawnByItAndATapBackRestoresIt
         const char* key;
         int on_value;  // the key's value while the switch is on
     };
-    const Case cases[] = {{"btn_mute", "option_mute", 0}, {"btn_music", "BGM", 1}, {"btn_vibration", "VIBRATION", 1}};
+    const Case cases[] = {
+        {"btn_mute", "option_mute", 0}, {"btn_music", "BGM", 1}, {"btn_vibration", "VIBRATION", 1}};
     PopupOption& popup = Open();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
@@ -277,7 +278,9 @@ TEST_F(PopupOptionTest, TheGameScreensButtonOpensOptionsOnlyWhileThePetIsIdle) {
     SceneGame* game = SceneGame::GetInstance();
     ASSERT_NE(game, nullptr);
     Node& scene = *game->node();
-    auto options = [] { return dynamic_cast<PopupOption*>(PopupManager::GetInstance().Get(PopupOption::kName)); };
+    auto options = [] {
+        return dynamic_cast<PopupOption*>(PopupManager::GetInstance().Get(PopupOption::kName));
+    };
 
     game->OnClickBall();  // the ball game is on
     ASSERT_NE(game->State(), GameState::NONE);
