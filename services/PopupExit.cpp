@@ -1,8 +1,8 @@
 #include "services/PopupExit.h"
 
 #include "platform/Services.h"
-#include "platform/ui/Button.h"
 #include "services/FirebaseAnalyticsManager.h"
+#include "services/PopupButtons.h"
 #include "shell/PopupManager.h"
 
 namespace wobble {
@@ -14,17 +14,9 @@ void PopupExit::Register() {
 void PopupExit::OnEnableChild() {
     FirebaseAnalyticsManager::Log("popExit");
     connections_.clear();
-    const NodeHandle h = handle();
-    auto bind = [&](const char* path, void (PopupExit::*fn)()) {
-        Node* n = node()->Find(path);
-        if (auto* b = n ? n->GetComponent<Button>() : nullptr)
-            connections_.emplace_back(b->onClick.Add([h, fn] {
-                if (auto* p = Resolve<PopupExit>(h)) (p->*fn)();
-            }));
-    };
-    bind("pop_exit/btn_exit_no", &PopupExit::OnClickNo);
-    bind("btn_dimmed", &PopupExit::OnClickNo);
-    bind("pop_exit/btn_exit_yes", &PopupExit::OnClickYes);
+    BindPopupButton<PopupExit>(*this, "pop_exit/btn_exit_no", &PopupExit::OnClickNo, connections_);
+    BindPopupButton<PopupExit>(*this, "btn_dimmed", &PopupExit::OnClickNo, connections_);
+    BindPopupButton<PopupExit>(*this, "pop_exit/btn_exit_yes", &PopupExit::OnClickYes, connections_);
 }
 
 void PopupExit::OnDisableChild() {

@@ -12,6 +12,7 @@
 #include "services/HapticManager.h"
 #include "services/LocalizingManager.h"
 #include "services/NotificationManager.h"
+#include "services/PopupButtons.h"
 #include "services/PopupCoupon.h"
 #include "services/PopupLocal.h"
 #include "services/PopupReset.h"
@@ -101,16 +102,8 @@ void PopupOption::OnEnableChild() {
     connections_.clear();
     requesting_ = false;
     Node& root = *node();
-    const NodeHandle h = handle();
-    auto bind = [&](const std::string& path, std::function<void(PopupOption&)> fn) {
-        Node* n = root.Find(path);
-        if (auto* b = n ? n->GetComponent<Button>() : nullptr) {
-            connections_.emplace_back(b->onClick.Add([h, fn = std::move(fn)] {
-                if (auto* p = Resolve<PopupOption>(h)) fn(*p);
-            }));
-        } else {
-            Log::Warn("option", "no button at " + root.Name() + "/" + path);
-        }
+    auto bind = [this](const std::string& path, std::function<void(PopupOption&)> fn) {
+        BindPopupButton<PopupOption>(*this, path, std::move(fn), connections_);
     };
     for (const char* path : {"btn_dimmed", "pop_option/btn_close"})
         bind(path, [](PopupOption& p) { p.Close(); });

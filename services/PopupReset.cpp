@@ -2,9 +2,9 @@
 
 #include "economy/GameData.h"
 #include "monetisation/AdMobManager.h"
-#include "platform/ui/Button.h"
 #include "scene/CustomDataManager.h"
 #include "services/FirebaseAnalyticsManager.h"
+#include "services/PopupButtons.h"
 #include "services/SoundManager.h"
 #include "shell/PopupManager.h"
 
@@ -23,17 +23,9 @@ void PopupReset::OnEnableChild() {
     resetting_ = false;
     done_ = false;
     connections_.clear();
-    const NodeHandle h = handle();
-    auto bind = [&](const char* path, void (PopupReset::*fn)()) {
-        Node* n = node()->Find(path);
-        if (auto* b = n ? n->GetComponent<Button>() : nullptr)
-            connections_.emplace_back(b->onClick.Add([h, fn] {
-                if (auto* p = Resolve<PopupReset>(h)) (p->*fn)();
-            }));
-    };
-    bind("root/btn_reset", &PopupReset::OnClickReset);
-    bind("root/btn_close", &PopupReset::Close);
-    bind("btn_dimmed", &PopupReset::Close);
+    BindPopupButton<PopupReset>(*this, "root/btn_reset", &PopupReset::OnClickReset, connections_);
+    for (const char* path : {"root/btn_close", "btn_dimmed"})
+        BindPopupButton<PopupReset>(*this, path, &PopupReset::Close, connections_);
 }
 
 void PopupReset::OnDisableChild() {
