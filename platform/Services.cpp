@@ -148,6 +148,15 @@ InstalledApps& Services::Apps() {
     static NoApps none;
     return Current().apps ? *Current().apps : none;
 }
+AppQuit& Services::Quit() {
+    // Nothing to end: the request is logged and the game plays on.
+    class NoQuit : public AppQuit {
+    public:
+        void Quit() override { Log::Warn("app", "no way to quit installed; the game goes on"); }
+    };
+    static NoQuit none;
+    return Current().quit ? *Current().quit : none;
+}
 const AppSettings& Services::Settings() {
     return Current().settings;
 }

@@ -82,6 +82,7 @@ void GameFixture::Install() {
     set.notifications = notifications;
     set.browser = browser;
     set.apps = apps;
+    set.quit = quit;
     set.settings = settings;
     Services::Install(set);
 }

@@ -55,8 +55,9 @@ protected:
     AppSettings settings;
     // nullptr: no notification service (permission refused, nothing kept).
     NotificationService* notifications = nullptr;
-    Browser* browser = nullptr;      // nullptr: every link refused
-    InstalledApps* apps = nullptr;   // nullptr: no other app installed
+    Browser* browser = nullptr;  // nullptr: every link refused
+    AppQuit* quit = nullptr;     // nullptr: a quit is only logged
+    InstalledApps* apps = nullptr;  // nullptr: no other app installed
 };
 
 // Forgets every manager's cached state and subscriptions.
