@@ -132,6 +132,10 @@ struct SdlRenderContext::Impl {
         SDL_Surface* source = nullptr;  // premultiplied pixels the sampler reads (software renderer only)
         int w = 0, h = 0;               // pixels
         bool opaque = false;            // every pixel fully covered: drawn without blending
+        // A rectangle of one opaque colour inside a picture that is not opaque (a rounded panel's
+        // inside): filled instead of blended, only the rest is blended. Empty when there is none.
+        SDL_Rect inner{0, 0, 0, 0};
+        Uint32 inner_argb = 0;
         std::size_t bytes = 0;
         long last_used = 0;
         // A copy drawn whenever a tint or an alpha modulates it. The software renderer rebuilds (and
@@ -315,6 +319,53 @@ struct SdlRenderContext::Impl {
         return true;
     }
 
+    // The largest rectangle of one opaque colour around the picture's centre that spans a row and a column
+    // through it (the inside of a panel, a button, a disc); empty when it would be too small to pay.
+    static SDL_Rect UniformInside(const SDL_Surface* s, Uint32* argb) {
+        constexpr long kMinArea = 16384;
+        const int w = s->w, h = s->h, cx = w / 2, cy = h / 2;
+        if (static_cast<long>(w) * h < kMinArea) return {};
+        auto row = [&](int y) {
+            return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        };
+        const Uint32 c = row(cy)[cx];
+        if ((c >> 24) != 0xFF) return {};
+        // Rows above and below the centre whose pixel on the centre column has the colour, each with the
+        // run of that colour through the centre column, narrowed by the runs of the rows nearer the centre.
+        struct Span {
+            int l, r;
+        };
+        std::vector<Span> up, down;  // up[k]: rows cy..cy-k; down[k]: rows cy..cy+k
+        auto run = [&](int y, Span within) -> Span {
+            const Uint32* p = row(y);
+            int l = cx, r = cx;
+            while (l > within.l && p[l - 1] == c) --l;
+            while (r < within.r && p[r + 1] == c) ++r;
+            return {l, r};
+        };
+        for (int y = cy; y >= 0 && row(y)[cx] == c; --y)
+            up.push_back(run(y, up.empty() ? Span{0, w - 1} : up.back()));
+        for (int y = cy; y < h && row(y)[cx] == c; ++y)
+            down.push_back(run(y, down.empty() ? Span{0, w - 1} : down.back()));
+        long best = 0;
+        SDL_Rect rect{};
+        for (std::size_t i = 0; i < up.size(); ++i) {
+            if (static_cast<long>(up[i].r - up[i].l + 1) * static_cast<long>(i + down.size()) <= best)
+                continue;
+            for (std::size_t j = 0; j < down.size(); ++j) {
+                const int l = std::max(up[i].l, down[j].l), r = std::min(up[i].r, down[j].r);
+                const long area = static_cast<long>(r - l + 1) * static_cast<long>(i + j + 1);
+                if (area > best) {
+                    best = area;
+                    rect = {l, cy - static_cast<int>(i), r - l + 1, static_cast<int>(i + j + 1)};
+                }
+            }
+        }
+        if (best < kMinArea) return {};
+        *argb = c;
+        return rect;
+    }
+
     // A texture (or, for the sampler, premultiplied pixels) of the picture at w x h, flipped as asked.
     Tex Rasterise(const std::string& what, const std::string& svg, int w, int h, bool as_source = false,
                   bool flip_x = false, bool flip_y = false) {
@@ -326,6 +377,7 @@ struct SdlRenderContext::Impl {
         t.h = s->h;
         t.opaque = Opaque(s);
         t.bytes = static_cast<std::size_t>(s->w) * s->h * 4;
+        if (!t.opaque && !as_source) t.inner = UniformInside(s, &t.inner_argb);
         if (as_source) {
             Premultiply(static_cast<std::uint32_t*>(s->pixels), s->w, s->h, s->pitch / 4);
             t.source = s;
@@ -398,29 +450,34 @@ struct SdlRenderContext::Impl {
                 static_cast<Uint8>(std::lround(std::clamp(c.a, 0.f, 1.f) * 255))};
     }
 
-    // A rectangle of one colour. A translucent one (a dim) is tiled from a strip of that colour: the
-    // software renderer blends a texture several times faster than it blends a fill.
+    // A rectangle of one colour, tiled from a strip of that colour: the software renderer copies rows
+    // several times faster than it fills a rectangle narrower than the canvas. A translucent one (a dim)
+    // copies a strip without an alpha channel at the fill's alpha, which it blends about three times
+    // faster than per-pixel alpha and several times faster than a blended fill.
     void FillRect(const SDL_Rect& r, SDL_Color c) {
-        if (c.a == 255 || !software) {
+        if (!software) {
             SDL_SetRenderDrawBlendMode(renderer, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
             ForVisiblePieces(r, [&](const SDL_Rect& piece) { SDL_RenderFillRect(renderer, &piece); });
             return;
         }
         constexpr int kStripW = 640, kStripH = 64;
-        key.assign("fill:");
-        for (Uint8 v : {c.r, c.g, c.b, c.a}) key.append(std::to_string(v)).push_back(',');
+        const bool opaque_fill = c.a == 255;
+        key.assign(opaque_fill ? "fill:" : "dim:");
+        for (Uint8 v : {c.r, c.g, c.b}) key.append(std::to_string(v)).push_back(',');
         Tex* strip = Cached(textures, [&] {
             Tex t;
-            t.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                          kStripW, kStripH);
+            t.texture =
+                SDL_CreateTexture(renderer, opaque_fill ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888,
+                                  SDL_TEXTUREACCESS_STATIC, kStripW, kStripH);
             if (!t.texture) return t;
-            const Uint32 px = (Uint32{c.a} << 24) | (Uint32{c.r} << 16) | (Uint32{c.g} << 8) | c.b;
+            const Uint32 px = 0xFF000000u | (Uint32{c.r} << 16) | (Uint32{c.g} << 8) | c.b;
             std::vector<Uint32> pixels(static_cast<std::size_t>(kStripW) * kStripH, px);
             SDL_UpdateTexture(t.texture, nullptr, pixels.data(), kStripW * 4);
             SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
             t.w = kStripW;
             t.h = kStripH;
+            t.opaque = opaque_fill;
             t.bytes = pixels.size() * 4;
             picture_bytes += t.bytes;
             return t;
@@ -429,11 +486,12 @@ struct SdlRenderContext::Impl {
         const SDL_Rect clip = ClipRect();
         SDL_Rect visible;
         if (!SDL_IntersectRect(&r, &clip, &visible)) return;
+        const Color alpha{1, 1, 1, c.a / 255.0f};
         for (int y = visible.y; y < visible.y + visible.h; y += kStripH)
             for (int x = visible.x; x < visible.x + visible.w; x += kStripW) {
                 const SDL_Rect src{0, 0, std::min(kStripW, visible.x + visible.w - x),
                                    std::min(kStripH, visible.y + visible.h - y)};
-                Blit(*strip, src, SDL_Rect{x, y, src.w, src.h}, Color{1, 1, 1, 1});
+                Blit(*strip, src, SDL_Rect{x, y, src.w, src.h}, alpha);
             }
     }
 
@@ -521,6 +579,20 @@ struct SdlRenderContext::Impl {
             src.y = t.h - src.h;
         }
         if (src.w <= 0 || src.h <= 0) return;
+        const SDL_Color c = ToColor(tint);
+        if (t.inner.w > 0 && fill == FillMethod::None && (c.r & c.g & c.b & c.a) == 255) {
+            const SDL_Rect& in = t.inner;
+            FillRect(SDL_Rect{x + in.x, y + in.y, in.w, in.h},
+                     SDL_Color{static_cast<Uint8>(t.inner_argb >> 16), static_cast<Uint8>(t.inner_argb >> 8),
+                               static_cast<Uint8>(t.inner_argb), 255});
+            const int below = in.y + in.h, right = in.x + in.w;
+            for (const SDL_Rect& band :
+                 {SDL_Rect{0, 0, t.w, in.y}, SDL_Rect{0, below, t.w, t.h - below},
+                  SDL_Rect{0, in.y, in.x, in.h}, SDL_Rect{right, in.y, t.w - right, in.h}})
+                if (band.w > 0 && band.h > 0)
+                    Blit(t, band, SDL_Rect{x + band.x, y + band.y, band.w, band.h}, tint);
+            return;
+        }
         Blit(t, src, SDL_Rect{x, y + src.y, src.w, src.h}, tint);
     }
 
