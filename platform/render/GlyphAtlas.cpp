@@ -26,12 +26,16 @@ void GlyphAtlas::Clear() {
     }
 }
 
+void GlyphAtlas::Forget(TTF_Font* font) {
+    font_ids_.erase(font);
+}
+
 const GlyphAtlas::Glyph& GlyphAtlas::Get(TTF_Font* font, std::uint32_t code_point, int outline_px,
                                          SDL_Color color) {
-    auto [fit, inserted] = font_ids_.try_emplace(font, static_cast<std::uint32_t>(font_ids_.size() + 1));
+    auto [fit, inserted] = font_ids_.try_emplace(font, next_font_id_);
+    if (inserted) ++next_font_id_;
     const std::uint32_t rgb = (std::uint32_t{color.r} << 16) | (std::uint32_t{color.g} << 8) | color.b;
     auto [cit, color_inserted] = color_ids_.try_emplace(rgb, static_cast<std::uint32_t>(color_ids_.size()));
-    (void)inserted;
     (void)color_inserted;
     // Code point in 21 bits, outline in 8, colour in 15, font in the rest.
     const std::uint64_t key = (static_cast<std::uint64_t>(fit->second) << 44) |

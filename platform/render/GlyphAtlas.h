@@ -29,6 +29,8 @@ public:
     // The glyph of a code point in a font (at the font's current size) with an outline of outline_px, in
     // its colour: coloured glyphs copy without modulation, the software renderer's fast path.
     const Glyph& Get(TTF_Font* font, std::uint32_t code_point, int outline_px, SDL_Color color);
+    // A font about to be closed: a font opened later at the same address must not find its glyphs.
+    void Forget(TTF_Font* font);
     SDL_Texture* Texture() const { return texture_; }
     int Size() const { return kSize; }
     // Bumped whenever the atlas is cleared because it filled up; glyphs looked up before are invalid.
@@ -42,6 +44,7 @@ private:
     SDL_Texture* texture_ = nullptr;
     std::unordered_map<std::uint64_t, Glyph> glyphs_;
     std::unordered_map<TTF_Font*, std::uint32_t> font_ids_;
+    std::uint32_t next_font_id_ = 1;
     std::unordered_map<std::uint32_t, std::uint32_t> color_ids_;  // by 0xRRGGBB
     int shelf_x_ = 0, shelf_y_ = 0, shelf_h_ = 0;
     int epoch_ = 0;

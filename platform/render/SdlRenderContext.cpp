@@ -177,7 +177,21 @@ struct SdlRenderContext::Impl {
     std::unordered_map<std::string, Tex> textures;
     std::unordered_map<std::string, Tex> text_textures;  // separate: labels that change churn through it
     std::unordered_map<std::string, std::string> svg_sources;  // file bytes, or "" when missing
-    std::unordered_map<std::string, TTF_Font*> font_cache;
+    // Open faces by file, index and pixel size. A face costs from a few hundred kilobytes (Latin) to
+    // megabytes (CJK) for every size it is open at, so sizes not drawn for a while are closed.
+    struct OpenFont {
+        TTF_Font* font = nullptr;  // nullptr: the file could not be opened
+        long last_used = 0;
+    };
+    std::unordered_map<std::string, OpenFont> font_cache;
+    static constexpr long kFontIdleFrames = 60;
+    static constexpr std::size_t kMaxOpenFonts = 24;
+    // Line metrics by face and size, kept after the face is closed: line heights take the Thai face's
+    // into account, and it need not stay open for that.
+    struct LineMetrics {
+        int ascent = 0, line_skip = 0;
+    };
+    std::unordered_map<std::string, LineMetrics> line_metrics;
     std::vector<SDL_Rect> clips;
     std::string key;   // reused for cache keys so steady frames allocate nothing
     std::string base;  // the picture's part of its keys
@@ -198,7 +212,7 @@ struct SdlRenderContext::Impl {
             for (auto& [k, t] : *map) t.Release();
         if (scratch) SDL_DestroyTexture(scratch);
         for (auto& [k, f] : font_cache)
-            if (f) TTF_CloseFont(f);
+            if (f.font) TTF_CloseFont(f.font);
     }
 
     SDL_FPoint ToPixels(const Affine& world, Vec2 p) const {
@@ -838,15 +852,104 @@ struct SdlRenderContext::Impl {
     }
 
     // ---- text ----
+    void FontKey(const std::string& file, long index, int px) {
+        key.assign(file).append("#").append(std::to_string(index)).append("@").append(std::to_string(px));
+    }
+
     TTF_Font* Font(const std::string& file, long index, int px) {
         if (file.empty()) return nullptr;
-        key.assign(file).append("#").append(std::to_string(index)).append("@").append(std::to_string(px));
+        FontKey(file, index, px);
         auto it = font_cache.find(key);
-        if (it != font_cache.end()) return it->second;
-        TTF_Font* f = TTF_OpenFontIndex(file.c_str(), px, index);
-        if (!f) Log::Error("render", "cannot open font " + file + ": " + TTF_GetError());
-        return font_cache[key] = f;
+        if (it == font_cache.end()) {
+            TTF_Font* f = TTF_OpenFontIndex(file.c_str(), px, index);
+            if (!f) Log::Error("render", "cannot open font " + file + ": " + TTF_GetError());
+            it = font_cache.emplace(key, OpenFont{f, frame}).first;
+        }
+        it->second.last_used = frame;
+        return it->second.font;
     }
+
+    // Closes the faces not used for a while, and the least recently used beyond the most kept open.
+    // Only between frames: a text's layout holds its faces while it is drawn.
+    void CloseIdleFonts() {
+        std::size_t open = font_cache.size();
+        for (auto it = font_cache.begin(); it != font_cache.end();) {
+            if (frame - it->second.last_used > kFontIdleFrames) {
+                CloseFont(it->second.font);
+                it = font_cache.erase(it);
+                --open;
+            } else {
+                ++it;
+            }
+        }
+        while (open > kMaxOpenFonts) {
+            auto oldest = font_cache.end();
+            for (auto it = font_cache.begin(); it != font_cache.end(); ++it)
+                if (it->second.last_used < frame - 1 &&
+                    (oldest == font_cache.end() || it->second.last_used < oldest->second.last_used))
+                    oldest = it;
+            if (oldest == font_cache.end()) return;
+            CloseFont(oldest->second.font);
+            font_cache.erase(oldest);
+            --open;
+        }
+    }
+
+    void CloseFont(TTF_Font* f) {
+        if (!f) return;
+        atlas->Forget(f);
+        TTF_CloseFont(f);
+    }
+
+    const LineMetrics& Metrics(const std::string& file, long index, int px) {
+        static const LineMetrics none;
+        if (file.empty()) return none;
+        FontKey(file, index, px);
+        auto it = line_metrics.find(key);
+        if (it != line_metrics.end()) return it->second;
+        const std::string k = key;
+        LineMetrics m;
+        if (TTF_Font* f = Font(file, index, px)) m = {TTF_FontAscent(f), TTF_FontLineSkip(f)};
+        return line_metrics[k] = m;
+    }
+
+    const std::string& FaceFile(int face, bool bold) const {
+        switch (face) {
+            case 0:
+                return bold ? fonts.latin_bold : fonts.latin_regular;
+            case 1:
+                return bold ? fonts.thai_bold : fonts.thai_regular;
+            default:
+                return bold ? fonts.cjk_bold : fonts.cjk_regular;
+        }
+    }
+
+    // The fallback chain Latin, Thai, CJK at one size; a face opens only when a character asks for it.
+    struct FaceChain {
+        Impl& im;
+        bool bold;
+        long cjk_index;
+        int px;
+        TTF_Font* face[3] = {nullptr, nullptr, nullptr};
+        bool opened[3] = {false, false, false};
+        TTF_Font* Get(int k) {
+            if (!opened[k]) {
+                opened[k] = true;
+                face[k] = im.Font(im.FaceFile(k, bold), k == 2 ? cjk_index : 0, px);
+            }
+            return face[k];
+        }
+        // The face that draws cp: CJK letters and punctuation take the CJK face first so regional forms
+        // apply, everything else the first face that has it. nullptr when none has it.
+        TTF_Font* For(std::uint32_t cp) {
+            const int first = IsCjk(cp) ? 2 : 0;
+            for (int k = first; k < 3; ++k)
+                if (TTF_Font* f = Get(k); f && TTF_GlyphIsProvided32(f, cp)) return f;
+            for (int k = 0; k < first; ++k)
+                if (TTF_Font* f = Get(k); f && TTF_GlyphIsProvided32(f, cp)) return f;
+            return nullptr;
+        }
+    };
 
     long CjkIndex(const std::string& lang) const {
         // Face order inside NotoSansCJK .ttc: JP, KR, SC, TC, HK.
@@ -866,21 +969,13 @@ struct SdlRenderContext::Impl {
 
     std::vector<Run> SplitRuns(const std::string& s, const TextStyle& style, int px) {
         const std::string& lang = style.language.empty() ? language : style.language;
-        TTF_Font* chain[3] = {Font(style.bold ? fonts.latin_bold : fonts.latin_regular, 0, px),
-                              Font(style.bold ? fonts.thai_bold : fonts.thai_regular, 0, px),
-                              Font(style.bold ? fonts.cjk_bold : fonts.cjk_regular, CjkIndex(lang), px)};
+        FaceChain chain{*this, style.bold, CjkIndex(lang), px};
         std::vector<Run> runs;
         for (std::size_t i = 0; i < s.size();) {
             const std::size_t start = i;
             const std::uint32_t cp = NextCodePoint(s, i);
-            TTF_Font* pick = nullptr;
-            // CJK punctuation and letters take the CJK face so regional forms apply.
-            const int first = IsCjk(cp) ? 2 : 0;
-            for (int k = first; k < 3 && !pick; ++k)
-                if (chain[k] && TTF_GlyphIsProvided32(chain[k], cp)) pick = chain[k];
-            for (int k = 0; k < first && !pick; ++k)
-                if (chain[k] && TTF_GlyphIsProvided32(chain[k], cp)) pick = chain[k];
-            if (!pick) pick = chain[0] ? chain[0] : chain[2];
+            TTF_Font* pick = chain.For(cp);
+            if (!pick) pick = chain.Get(0) ? chain.Get(0) : chain.Get(2);
             // Combining marks stay with the run before them so they shape on their base.
             const bool mark = (cp >= 0x0300 && cp <= 0x036F) || (cp >= 0x0E31 && cp <= 0x0E3A) ||
                               (cp >= 0x0E47 && cp <= 0x0E4E);
@@ -952,20 +1047,16 @@ struct SdlRenderContext::Impl {
         return lines;
     }
 
-    int LineHeight(const TextStyle& style, int px) {
-        int h = 0;
-        for (const std::string* f : {&fonts.latin_bold, &fonts.thai_bold})
-            if (TTF_Font* font = Font(style.bold ? *f : *f, 0, px)) h = std::max(h, TTF_FontLineSkip(font));
+    // Lines are spaced by the bold faces' line skip whatever the weight.
+    int LineHeight(const TextStyle&, int px) {
+        const int h =
+            std::max(Metrics(fonts.latin_bold, 0, px).line_skip, Metrics(fonts.thai_bold, 0, px).line_skip);
         return h > 0 ? h : px;
     }
 
     int Ascent(const TextStyle& style, int px) {
-        int a = 0;
-        if (TTF_Font* f = Font(style.bold ? fonts.latin_bold : fonts.latin_regular, 0, px))
-            a = TTF_FontAscent(f);
-        if (TTF_Font* f = Font(style.bold ? fonts.thai_bold : fonts.thai_regular, 0, px))
-            a = std::max(a, TTF_FontAscent(f));
-        return a;
+        return std::max(Metrics(FaceFile(0, style.bold), 0, px).ascent,
+                        Metrics(FaceFile(1, style.bold), 0, px).ascent);
     }
 
     // Text without shaping needs or wrapping is laid out from atlas glyphs: no rendering, no allocation
@@ -1190,7 +1281,10 @@ void SdlRenderContext::BeginFrame(float pixel_scale) {
             }
         }
     };
-    if (impl_->frame % 30 == 0) sweep(impl_->text_textures, 30);
+    if (impl_->frame % 30 == 0) {
+        sweep(impl_->text_textures, 30);
+        impl_->CloseIdleFonts();
+    }
     if (impl_->frame % 300 == 0 && impl_->textures.size() > 256) sweep(impl_->textures, 600);
 }
 
@@ -1381,18 +1475,13 @@ std::uint32_t SdlRenderContext::MissingGlyph(const std::string& text, const Text
     const std::string& lang = style.language.empty() ? im.language : style.language;
     // Which characters a face has does not depend on its size.
     constexpr int kPx = 16;
-    TTF_Font* chain[3] = {
-        im.Font(style.bold ? im.fonts.latin_bold : im.fonts.latin_regular, 0, kPx),
-        im.Font(style.bold ? im.fonts.thai_bold : im.fonts.thai_regular, 0, kPx),
-        im.Font(style.bold ? im.fonts.cjk_bold : im.fonts.cjk_regular, im.CjkIndex(lang), kPx)};
+    Impl::FaceChain chain{im, style.bold, im.CjkIndex(lang), kPx};
     for (std::size_t i = 0; i < text.size();) {
         const std::uint32_t cp = NextCodePoint(text, i);
         // Controls, zero-width joiners and variation selectors draw nothing of their own.
         if (cp < 0x20 || cp == 0x7F || (cp >= 0x200B && cp <= 0x200F) || (cp >= 0xFE00 && cp <= 0xFE0F))
             continue;
-        bool drawn = false;
-        for (TTF_Font* f : chain) drawn = drawn || (f && TTF_GlyphIsProvided32(f, cp));
-        if (!drawn) return cp;
+        if (!chain.For(cp)) return cp;
     }
     return 0;
 }
