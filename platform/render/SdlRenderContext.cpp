@@ -319,7 +319,7 @@ struct SdlRenderContext::Impl {
             SDL_FreeSurface(s);
             s = argb;
         }
-        prepared->Save(svg, s);
+        prepared->Save(svg, w, h, s);
         return s;
     }
 
