@@ -681,8 +681,11 @@ struct SdlRenderContext::Impl {
     std::unordered_map<std::string, KeptSamples> kept;
     static constexpr float kKeepArea = 150000;  // pixels
 
-    bool SampleKept(const Tex& t, const std::string& base, const Affine& world, Vec2 min, Vec2 size,
-                    const Placement& p, Color tint, FillMethod fill, float amount) {
+    // A kept sample comes from the prepared rasters when the build made it (the splash's first frames
+    // turn the burst at known angles), else from the source picture, which source() makes only then.
+    template <typename Source, typename SvgText>
+    bool SampleKept(Source&& source, SvgText&& svg_text, const std::string& base, const Affine& world,
+                    Vec2 min, Vec2 size, const Placement& p, Color tint, FillMethod fill, float amount) {
         SDL_Rect area = PixelArea(p);
         if (static_cast<float>(area.w) * static_cast<float>(area.h) < kKeepArea) return false;
         const SDL_Rect canvas{0, 0, static_cast<int>(std::lround(kHalfW * 2 * scale)),
@@ -709,24 +712,34 @@ struct SdlRenderContext::Impl {
                 k.paused_until = frame + 120;
                 return false;
             }
-            if (!GrowScratch(visible.w, visible.h)) return false;
+            const std::string kept_key = key;
+            std::string prepared_name = svg_text();
+            prepared_name.append("\n").append(kept_key);
             Tex made;
-            if (SampleInto(t, world, min, size, tint, fill, amount, visible, scratch_pixels.data())) {
-                made.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                                 visible.w, visible.h);
-                if (made.texture) {
-                    SDL_UpdateTexture(made.texture, nullptr, scratch_pixels.data(), visible.w * 4);
-                    SDL_SetTextureBlendMode(made.texture, SDL_BLENDMODE_BLEND);
+            if (SDL_Surface* ready = prepared->Load(prepared_name, visible.w, visible.h)) {
+                if (ready->w == visible.w && ready->h == visible.h)
+                    made = KeptTexture(ready->pixels, ready->pitch, visible);
+                SDL_FreeSurface(ready);
+            }
+            if (!made.texture) {
+                const Tex* t = source();
+                if (!t) return true;
+                if (!GrowScratch(visible.w, visible.h)) return false;
+                if (SampleInto(*t, world, min, size, tint, fill, amount, visible, scratch_pixels.data())) {
+                    made = KeptTexture(scratch_pixels.data(), visible.w * 4, visible);
+                    if (SDL_Surface* view =
+                            SDL_CreateRGBSurfaceWithFormatFrom(scratch_pixels.data(), visible.w, visible.h,
+                                                               32, visible.w * 4, SDL_PIXELFORMAT_ARGB8888)) {
+                        prepared->Save(prepared_name, visible.w, visible.h, view);
+                        SDL_FreeSurface(view);
+                    }
                 }
-                made.w = visible.w;
-                made.h = visible.h;
-                made.bytes = static_cast<std::size_t>(visible.w) * visible.h * 4;
             }
             made.last_used = frame;
             picture_bytes += made.bytes;
-            it = textures.emplace(key, made).first;
+            it = textures.emplace(kept_key, made).first;
             EvictPictures();
-            it = textures.find(key);
+            it = textures.find(kept_key);
             if (it == textures.end()) return true;
         } else {
             k.misses = 0;
@@ -735,6 +748,20 @@ struct SdlRenderContext::Impl {
         if (it->second.texture)
             Blit(it->second, SDL_Rect{0, 0, it->second.w, it->second.h}, visible, Color{1, 1, 1, 1});
         return true;
+    }
+
+    Tex KeptTexture(const void* pixels, int pitch, const SDL_Rect& visible) {
+        Tex made;
+        made.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                         visible.w, visible.h);
+        if (made.texture) {
+            SDL_UpdateTexture(made.texture, nullptr, pixels, pitch);
+            SDL_SetTextureBlendMode(made.texture, SDL_BLENDMODE_BLEND);
+        }
+        made.w = visible.w;
+        made.h = visible.h;
+        made.bytes = static_cast<std::size_t>(visible.w) * visible.h * 4;
+        return made;
     }
 
     // True once the exact size under `key` has been asked for in each of the last few frames.
@@ -813,9 +840,11 @@ struct SdlRenderContext::Impl {
                 Filled(t->texture, world, rect_min, size, tint, fill, fill_amount);
             return;
         }
-        if (Tex* t = cached('~', qw, qh, true, false, false))
-            if (!SampleKept(*t, base, world, rect_min, size, p, tint, fill, fill_amount))
-                Sample(*t, world, rect_min, size, p, tint, fill, fill_amount);
+        auto source = [&] { return cached('~', qw, qh, true, false, false); };
+        if (!SampleKept(
+                source, [&]() -> decltype(auto) { return make_svg(qw, qh); }, base, world, rect_min, size, p,
+                tint, fill, fill_amount))
+            if (Tex* t = source()) Sample(*t, world, rect_min, size, p, tint, fill, fill_amount);
     }
 
     // The texture cached under `key` in `map`, made by make() on a miss; nullptr when it could not be made.
