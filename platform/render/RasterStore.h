@@ -16,6 +16,8 @@ public:
 
     // The raster of svg asked for at w x h (ARGB8888), or nullptr when there is none.
     SDL_Surface* Load(const std::string& svg, int w, int h) const;
+    // Whether rasters made are kept (the build's run).
+    bool Writing() const { return !write_dir_.empty(); }
     // Keeps the raster made from svg when asked for at w x h, when writing.
     void Save(const std::string& svg, int w, int h, const SDL_Surface* s) const;
 

@@ -610,7 +610,17 @@ struct SdlRenderContext::Impl {
         Blit(t, src, SDL_Rect{x, y + src.y, src.w, src.h}, tint);
     }
 
-    // Makes the scratch texture and buffer hold at least w x h; they grow to the largest picture sampled.
+    // Sampled pictures go through the scratch in bands of this many rows, so it stays small.
+    static constexpr int kBandRows = 64;
+
+    // Calls fn with each band of r, top to bottom.
+    template <typename Fn>
+    static void ForBands(const SDL_Rect& r, Fn&& fn) {
+        for (int y = r.y; y < r.y + r.h; y += kBandRows)
+            fn(SDL_Rect{r.x, y, r.w, std::min(kBandRows, r.y + r.h - y)});
+    }
+
+    // Makes the scratch texture and buffer hold at least w x h (one band); they grow to the widest band.
     bool GrowScratch(int w, int h) {
         if (scratch && w <= scratch_w && h <= scratch_h) return true;
         if (scratch) SDL_DestroyTexture(scratch);
@@ -657,11 +667,13 @@ struct SdlRenderContext::Impl {
         SDL_Rect visible;
         if (!SDL_IntersectRect(&area, &clip, &visible)) return;
         ForVisiblePieces(visible, [&](const SDL_Rect& piece) {
-            if (!GrowScratch(piece.w, piece.h)) return;
-            if (!SampleInto(t, world, min, size, tint, fill, amount, piece, scratch_pixels.data())) return;
-            const SDL_Rect at{0, 0, piece.w, piece.h};
-            SDL_UpdateTexture(scratch, &at, scratch_pixels.data(), piece.w * 4);
-            SDL_RenderCopy(renderer, scratch, &at, &piece);
+            ForBands(piece, [&](const SDL_Rect& band) {
+                if (!GrowScratch(band.w, band.h)) return;
+                if (!SampleInto(t, world, min, size, tint, fill, amount, band, scratch_pixels.data())) return;
+                const SDL_Rect at{0, 0, band.w, band.h};
+                SDL_UpdateTexture(scratch, &at, scratch_pixels.data(), band.w * 4);
+                SDL_RenderCopy(renderer, scratch, &at, &band);
+            });
         });
     }
 
@@ -724,12 +736,30 @@ struct SdlRenderContext::Impl {
             if (!made.texture) {
                 const Tex* t = source();
                 if (!t) return true;
-                if (!GrowScratch(visible.w, visible.h)) return false;
-                if (SampleInto(*t, world, min, size, tint, fill, amount, visible, scratch_pixels.data())) {
-                    made = KeptTexture(scratch_pixels.data(), visible.w * 4, visible);
+                if (!GrowScratch(visible.w, std::min(visible.h, kBandRows))) return false;
+                made = KeptTexture(nullptr, 0, visible);
+                std::vector<std::uint32_t> whole;  // for the prepared rasters, when the build makes them
+                if (prepared->Writing()) whole.resize(static_cast<std::size_t>(visible.w) * visible.h);
+                bool any = false;
+                ForBands(visible, [&](const SDL_Rect& band) {
+                    const auto n = static_cast<std::ptrdiff_t>(band.w) * band.h;
+                    if (SampleInto(*t, world, min, size, tint, fill, amount, band, scratch_pixels.data()))
+                        any = true;
+                    else
+                        std::fill(scratch_pixels.begin(), scratch_pixels.begin() + n, 0u);
+                    const SDL_Rect at{0, band.y - visible.y, band.w, band.h};
+                    if (made.texture) SDL_UpdateTexture(made.texture, &at, scratch_pixels.data(), band.w * 4);
+                    if (!whole.empty())
+                        std::copy(scratch_pixels.begin(), scratch_pixels.begin() + n,
+                                  whole.begin() + static_cast<std::ptrdiff_t>(at.y) * visible.w);
+                });
+                if (!any) {
+                    made.Release();
+                    made = Tex{};
+                } else if (!whole.empty()) {
                     if (SDL_Surface* view =
-                            SDL_CreateRGBSurfaceWithFormatFrom(scratch_pixels.data(), visible.w, visible.h,
-                                                               32, visible.w * 4, SDL_PIXELFORMAT_ARGB8888)) {
+                            SDL_CreateRGBSurfaceWithFormatFrom(whole.data(), visible.w, visible.h, 32,
+                                                               visible.w * 4, SDL_PIXELFORMAT_ARGB8888)) {
                         prepared->Save(prepared_name, visible.w, visible.h, view);
                         SDL_FreeSurface(view);
                     }
@@ -755,7 +785,7 @@ struct SdlRenderContext::Impl {
         made.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                                          visible.w, visible.h);
         if (made.texture) {
-            SDL_UpdateTexture(made.texture, nullptr, pixels, pitch);
+            if (pixels) SDL_UpdateTexture(made.texture, nullptr, pixels, pitch);
             SDL_SetTextureBlendMode(made.texture, SDL_BLENDMODE_BLEND);
         }
         made.w = visible.w;
