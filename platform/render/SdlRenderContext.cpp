@@ -153,6 +153,7 @@ struct SdlRenderContext::Impl {
             source = nullptr;
         }
     };
+    Uint32 opaque_format = SDL_PIXELFORMAT_ARGB8888;  // opaque textures: the target's format
     bool software = false;   // SDL's software renderer: turned and scaled pictures go through the sampler
     bool reference = false;  // every picture drawn the plain way (a stretched texture), for comparisons
     SDL_Texture* scratch = nullptr;  // streaming: where sampled pictures are uploaded
@@ -397,7 +398,12 @@ struct SdlRenderContext::Impl {
             t.source = s;
             return t;
         }
-        t.texture = SDL_CreateTextureFromSurface(renderer, s);
+        if (t.opaque) {
+            t.texture = SDL_CreateTexture(renderer, opaque_format, SDL_TEXTUREACCESS_STATIC, s->w, s->h);
+            if (t.texture) SDL_UpdateTexture(t.texture, nullptr, s->pixels, s->pitch);
+        } else {
+            t.texture = SDL_CreateTextureFromSurface(renderer, s);
+        }
         SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
         SDL_FreeSurface(s);
         return t;
@@ -482,7 +488,7 @@ struct SdlRenderContext::Impl {
         Tex* strip = Cached(textures, [&] {
             Tex t;
             t.texture =
-                SDL_CreateTexture(renderer, opaque_fill ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888,
+                SDL_CreateTexture(renderer, opaque_fill ? opaque_format : Uint32{SDL_PIXELFORMAT_RGB888},
                                   SDL_TEXTUREACCESS_STATIC, kStripW, kStripH);
             if (!t.texture) return t;
             const Uint32 px = 0xFF000000u | (Uint32{c.r} << 16) | (Uint32{c.g} << 8) | c.b;
@@ -1314,6 +1320,12 @@ SdlRenderContext::SdlRenderContext(SDL_Renderer* renderer, FontSet fonts, float 
     impl_->placed.reserve(1024);
     SDL_RendererInfo info{};
     impl_->software = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+void SdlRenderContext::SetTargetFormat(std::uint32_t format) {
+    // ARGB8888's pixels upload unchanged into a target format with the same layout and no alpha.
+    impl_->opaque_format =
+        format == SDL_PIXELFORMAT_RGB888 ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888;
 }
 
 void SdlRenderContext::SetReferenceDrawing(bool on) {
