@@ -3,10 +3,18 @@
 namespace wobble {
 
 GlyphAtlas::GlyphAtlas(SDL_Renderer* renderer) : renderer_(renderer) {
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kSize, kSize);
-    if (texture_) SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
     glyphs_.reserve(2048);
+    MakeTexture(kFirstHeight);
     Clear();
+}
+
+bool GlyphAtlas::MakeTexture(int height) {
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kWidth, height);
+    height_ = texture_ ? height : 0;
+    if (texture_) SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
+    return texture_ != nullptr;
 }
 
 GlyphAtlas::~GlyphAtlas() {
@@ -19,10 +27,10 @@ void GlyphAtlas::Clear() {
     ++epoch_;
     if (!texture_) return;
     // Row by row from one zero row: a whole zero image would double the atlas's memory for a moment.
-    const std::vector<Uint32> zero(static_cast<std::size_t>(kSize), 0);
-    for (int y = 0; y < kSize; ++y) {
-        const SDL_Rect row{0, y, kSize, 1};
-        SDL_UpdateTexture(texture_, &row, zero.data(), kSize * 4);
+    const std::vector<Uint32> zero(static_cast<std::size_t>(kWidth), 0);
+    for (int y = 0; y < height_; ++y) {
+        const SDL_Rect row{0, y, kWidth, 1};
+        SDL_UpdateTexture(texture_, &row, zero.data(), kWidth * 4);
     }
 }
 
@@ -56,14 +64,20 @@ const GlyphAtlas::Glyph& GlyphAtlas::Get(TTF_Font* font, std::uint32_t code_poin
             SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
             SDL_FreeSurface(s);
             if (argb) {
-                if (shelf_x_ + argb->w + 1 > kSize) {
+                if (shelf_x_ + argb->w + 1 > kWidth) {
                     shelf_x_ = 0;
                     shelf_y_ += shelf_h_ + 1;
                     shelf_h_ = 0;
                 }
-                if (shelf_y_ + argb->h + 1 > kSize) {
-                    // Full: start again; callers notice through Epoch().
+                if (shelf_y_ + argb->h + 1 > height_) {
                     SDL_FreeSurface(argb);
+                    // Taller than the whole atlas: such a glyph takes the whole-string path.
+                    if (shelf_y_ == 0 && height_ >= kMaxHeight) return glyphs_[key] = g;
+                    // Full: twice as tall, or start again at the full height; callers notice through Epoch().
+                    if (height_ < kMaxHeight) {
+                        const int was = height_;
+                        if (!MakeTexture(std::min(kMaxHeight, height_ * 2))) MakeTexture(was);
+                    }
                     Clear();
                     return Get(font, code_point, outline_px, color);
                 }

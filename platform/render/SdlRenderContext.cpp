@@ -1215,7 +1215,8 @@ struct SdlRenderContext::Impl {
             // The glyphs carry their colour; only the alpha modulates.
             const SDL_Color vc{255, 255, 255,
                                static_cast<Uint8>(std::clamp(alpha * style.color.a, 0.0f, 1.0f) * 255)};
-            const float inv = 1.0f / atlas->Size();
+            const float inv_w = 1.0f / static_cast<float>(atlas->Width()),
+                        inv_h = 1.0f / static_cast<float>(atlas->Height());
             // Upright text at its own pixel size is copied glyph by glyph, unscaled.
             const bool upright = std::fabs(world.b) < 1e-4f && std::fabs(world.c) < 1e-4f && world.a > 0 &&
                                  world.d > 0 && std::fabs(world.a - world.d) < 1e-4f;
@@ -1242,8 +1243,8 @@ struct SdlRenderContext::Impl {
                     continue;
                 }
                 const float gx1 = gx0 + g.rect.w / px_per_unit, gy0 = gy1 - g.rect.h / px_per_unit;
-                const float u0 = g.rect.x * inv, v0 = g.rect.y * inv, u1 = (g.rect.x + g.rect.w) * inv,
-                            v1 = (g.rect.y + g.rect.h) * inv;
+                const float u0 = g.rect.x * inv_w, v0 = g.rect.y * inv_h, u1 = (g.rect.x + g.rect.w) * inv_w,
+                            v1 = (g.rect.y + g.rect.h) * inv_h;
                 const int base = static_cast<int>(verts.size());
                 verts.push_back({ToPixels(world, {gx0, gy1}), vc, {u0, v0}});
                 verts.push_back({ToPixels(world, {gx1, gy1}), vc, {u1, v0}});
