@@ -17,6 +17,7 @@ std::string AppUsage() {
            "  --fast                   headless: run frames back to back instead of at real time\n"
            "  --seed FILE              write a JSON object of preference keys into the store first\n"
            "  --script FILE            timed taps, drags, keys and text\n"
+           "  --sim FILE               how the ads, store, share sheet and other phone stand-ins answer\n"
            "  --scene NAME             start on this scene (title, create, game, SceneTitle, gallery...)\n"
            "  --screenshot FRAME:PATH  save the canvas after frame FRAME as PNG (repeatable)\n";
 }
@@ -38,7 +39,7 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, std::string* er
             o.fast = true;
         } else if (arg == "--data-dir" || arg == "--service-url" || arg == "--seed" || arg == "--script" ||
                    arg == "--scene" || arg == "--frames" || arg == "--fixed-dt" || arg == "--screenshot" ||
-                   arg == "--clock-offset") {
+                   arg == "--clock-offset" || arg == "--sim") {
             const char* v = value();
             if (!v) return fail(arg + " needs a value");
             const std::string text = v;
@@ -49,6 +50,7 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, std::string* er
             }
             if (arg == "--seed") o.seed_file = text;
             if (arg == "--script") o.script_file = text;
+            if (arg == "--sim") o.sim_file = text;
             if (arg == "--scene") o.scene = text;
             if (arg == "--frames") {
                 auto n = ParseInt(text);

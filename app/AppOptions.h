@@ -25,6 +25,7 @@ struct AppOptions {
     bool fast = false;                 // headless: do not wait for real time between frames
     std::string seed_file;
     std::string script_file;
+    std::string sim_file;  // how the phone-service stand-ins answer
     std::string scene;
     std::vector<ScreenshotRequest> screenshots;
     bool help = false;

@@ -95,6 +95,15 @@ int main(int argc, char** argv) {
         if (!seed_error.empty()) Log::Warn("seed", seed_error);
     }
 
+    SimScenario sim;
+    if (!options.sim_file.empty()) {
+        std::string sim_error;
+        if (!SimScenario::Load(options.sim_file, &sim, &sim_error)) {
+            std::fprintf(stderr, "wobble-roo: scenario %s: %s\n", options.sim_file.c_str(), sim_error.c_str());
+            return 2;
+        }
+    }
+
     SystemClock clock(options.clock_offset_ms);
     if (options.clock_offset_ms != 0)
         Log::Info("app", "device clock moved by " + std::to_string(options.clock_offset_ms) + " ms");
@@ -108,6 +117,7 @@ int main(int argc, char** argv) {
     ServiceSet set;
     set.prefs = store.get();
     set.browser = &browser;
+    set.sim = &sim;
     set.loop = &loop;
     set.clock = &clock;
     set.http = &http;

@@ -72,6 +72,7 @@ struct Fallbacks {
     SilentAudio audio;
     NoVibration vibration;
     NoBrowser browser;
+    SimScenario sim;
 };
 
 Fallbacks& Fallback() {
@@ -117,6 +118,9 @@ Vibration& Services::Vibrate() {
 }
 Browser& Services::Browse() {
     return Current().browser ? *Current().browser : Fallback().browser;
+}
+SimScenario& Services::Sim() {
+    return Current().sim ? *Current().sim : Fallback().sim;
 }
 const AppSettings& Services::Settings() {
     return Current().settings;

@@ -11,6 +11,7 @@
 #include "platform/FrameLoop.h"
 #include "platform/HttpClient.h"
 #include "platform/PreferencesStore.h"
+#include "platform/SimScenario.h"
 #include "platform/Vibration.h"
 
 namespace wobble {
@@ -31,6 +32,7 @@ struct ServiceSet {
     Vibration* vibration = nullptr;
     AdNetwork* ads = nullptr;
     Browser* browser = nullptr;
+    SimScenario* sim = nullptr;
     AppSettings settings;
 };
 
@@ -48,6 +50,8 @@ public:
     static AdNetwork& Ads();
     // The system browser (OpenUrl).
     static Browser& Browse();
+    // How the desktop stand-ins answer (--sim); empty when no scenario was given.
+    static SimScenario& Sim();
     static const AppSettings& Settings();
 };
 
