@@ -234,9 +234,8 @@ private:
         }
         if (!cursor->loop) {
             const Sint64 frames = cursor->source.data_bytes / (2 * cursor->source.channels);
-            *loops = static_cast<int>((frames + SdlAudioDevice::State::kCarrierFrames - 1) /
-                                      SdlAudioDevice::State::kCarrierFrames) -
-                     1;
+            constexpr int kCarrier = SdlAudioDevice::State::kCarrierFrames;
+            *loops = std::max(0, static_cast<int>((frames + kCarrier - 1) / kCarrier) - 1);
         }
         return true;
     }
