@@ -24,15 +24,17 @@ struct Flags {
     std::string bind = "127.0.0.1";
     std::string cert_path;
     std::string key_path;
+    std::string coupons_path;
     bool help = false;
 };
 
 void PrintUsage(std::ostream& out) {
-    out << "usage: wobble-service [--port N] [--bind ADDR] [--cert FILE --key FILE]\n"
+    out << "usage: wobble-service [--port N] [--bind ADDR] [--cert FILE --key FILE] [--coupons FILE]\n"
            "  --port N     port to listen on (default 8765; 0 picks a free one)\n"
            "  --bind ADDR  address to listen on (default 127.0.0.1)\n"
            "  --cert FILE  PEM certificate chain; with --key, serves HTTPS\n"
            "  --key FILE   PEM private key for --cert\n"
+           "  --coupons FILE  the coupon table (default: coupons.json beside the program)\n"
            "  --help       this text\n";
 }
 
@@ -44,7 +46,7 @@ std::string ParseFlags(int argc, char** argv, Flags& flags) {
             flags.help = true;
             continue;
         }
-        if (arg != "--port" && arg != "--bind" && arg != "--cert" && arg != "--key") {
+        if (arg != "--port" && arg != "--bind" && arg != "--cert" && arg != "--key" && arg != "--coupons") {
             return "unknown option " + std::string(arg);
         }
         if (i + 1 >= argc) return std::string(arg) + " needs a value";
@@ -58,6 +60,8 @@ std::string ParseFlags(int argc, char** argv, Flags& flags) {
             flags.port = port;
         } else if (arg == "--bind") {
             flags.bind = value;
+        } else if (arg == "--coupons") {
+            flags.coupons_path = value;
         } else if (arg == "--cert") {
             flags.cert_path = value;
         } else {
@@ -118,7 +122,21 @@ int main(int argc, char** argv) {
         std::cerr << "wobble-service: " << request.remote_addr << " " << request.method << " " << request.path
                   << " " << response.status << "\n";
     });
-    wobble::service::MountRoutes(*server, {});
+    wobble::service::ServiceOptions options;
+    const std::string coupons =
+        flags.coupons_path.empty() ? wobble::service::CouponTable::DefaultPath() : flags.coupons_path;
+    if (coupons.empty()) {
+        std::cerr << "wobble-service: no coupons.json beside the program; every coupon is worth 0\n";
+    } else {
+        std::string why;
+        auto table = wobble::service::CouponTable::Load(coupons, &why);
+        if (!table) {
+            std::cerr << "wobble-service: coupon table: " << why << "\n";
+            return 2;
+        }
+        options.coupons = std::make_shared<const wobble::service::CouponTable>(std::move(*table));
+    }
+    wobble::service::MountRoutes(*server, options);
 
     const int port = wobble::service::BindWithBacklog(*server, flags.bind, flags.port, limits.listen_backlog);
     if (port <= 0) {

@@ -11,38 +11,8 @@ void IAPManager::Init() {
     Log::Info("store", "no store on this platform; nothing is for sale");
 }
 
-void NotificationManager::Init() {}
-void NotificationManager::InitNotification() {}
-
 void CrossPromotion::Start() {
     if (!IsMobilePlatform()) return;
-}
-
-void AdMobManager::InitConsent(std::function<void()> done) {
-    AdNetwork& ads = Services::Ads();
-    ads.RequestConsent([done = std::move(done)]() mutable {
-        Services::Ads().RequestTracking([done = std::move(done)]() mutable {
-            Services::Ads().Initialize([done = std::move(done)] {
-                if (done) done();
-            });
-        });
-    });
-}
-
-bool AdMobManager::IsOpeningAdLoaded() {
-    return Services::Ads().IsOpeningAdLoaded();
-}
-
-void AdMobManager::ShowOpeningAd(std::function<void()> closed) {
-    if (!IsOpeningAdLoaded()) {
-        if (closed) closed();
-        return;
-    }
-    Services::Ads().ShowOpeningAd(std::move(closed));
-}
-
-void AdMobManager::LoadBanner() {
-    Services::Ads().LoadBanner();
 }
 
 bool IsMobilePlatform() {
