@@ -1171,7 +1171,7 @@ struct SdlRenderContext::Impl {
             if (prev && prev_font == f) pen += TTF_GetFontKerningSizeGlyphs32(f, prev, cp);
             const GlyphAtlas::Glyph& g = atlas->Get(f, cp, outline_px, rgb);
             if (atlas->Epoch() != epoch) return false;  // the atlas was just cleared; draw next frame
-            if (g.ok) placed.push_back({&g, pen + g.offset_x, line});
+            if (g.ok && g.rect.w > 0) placed.push_back({&g, pen + g.offset_x, line});  // a space has no ink
             pen += g.advance;
             prev = cp;
             prev_font = f;

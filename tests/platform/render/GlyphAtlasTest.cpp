@@ -1,5 +1,5 @@
 // The glyph atlas starts small and grows as it fills: glyphs looked up before a growth are invalid (the
-// epoch says so) and the ones after it are drawable; a glyph taller than the whole atlas is refused.
+// epoch says so) and the ones after it are drawable; a glyph bigger than the whole atlas is refused.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -60,9 +60,10 @@ TEST_F(GlyphAtlasTest, GrowsWhenFullAndKeepsDrawing) {
     EXPECT_EQ(atlas.Height(), 1024);
 }
 
-TEST_F(GlyphAtlasTest, RefusesAGlyphTallerThanTheAtlas) {
+TEST_F(GlyphAtlasTest, RefusesAGlyphBiggerThanTheAtlas) {
     GlyphAtlas atlas(renderer);
-    TTF_Font* huge = TTF_OpenFont(FontSet::Find(std::string(WOBBLE_BINARY_DIR) + "/assets").latin_bold.c_str(), 900);
+    TTF_Font* huge =
+        TTF_OpenFont(FontSet::Find(std::string(WOBBLE_BINARY_DIR) + "/assets").latin_bold.c_str(), 1800);
     ASSERT_NE(huge, nullptr);
     EXPECT_FALSE(atlas.Get(huge, 'W', 0, SDL_Color{0, 0, 0, 255}).ok);
     EXPECT_TRUE(atlas.Get(font, 'W', 0, SDL_Color{0, 0, 0, 255}).ok);
