@@ -24,11 +24,23 @@ struct DesktopWindow::Impl {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* canvas = nullptr;
+    // A headless window is exactly the canvas and never resizes: frames are drawn straight into it,
+    // saving a full-screen copy a frame and the canvas's memory.
+    bool direct = false;
     std::unique_ptr<SdlRenderContext> ctx;
     SDL_Rect viewport{0, 0, kCanvasW, kCanvasH};  // where the canvas lands in the window, in pixels
     bool resumed = false;
     bool mouse_down = false;
     bool presented = false;
+
+    void Present() {
+        SDL_RenderPresent(renderer);
+        if (!presented) {
+            presented = true;
+            // The start-up benchmark times the launch up to this line.
+            Log::Info("render", "first frame presented");
+        }
+    }
 
     ~Impl() {
         ctx.reset();
@@ -110,14 +122,24 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const WindowOptions& options,
         return nullptr;
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    im.canvas = SDL_CreateTexture(im.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kCanvasW,
-                                  kCanvasH);
-    if (!im.canvas) {
-        if (error) *error = std::string("cannot create the canvas: ") + SDL_GetError();
-        return nullptr;
+    SDL_RendererInfo info{};
+    int out_w = 0, out_h = 0;
+    im.direct = options.headless && SDL_GetRendererInfo(im.renderer, &info) == 0 &&
+                (info.flags & SDL_RENDERER_SOFTWARE) != 0 &&
+                SDL_GetRendererOutputSize(im.renderer, &out_w, &out_h) == 0 && out_w == kCanvasW &&
+                out_h == kCanvasH;
+    if (!im.direct) {
+        im.canvas = SDL_CreateTexture(im.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                      kCanvasW, kCanvasH);
+        if (!im.canvas) {
+            if (error) *error = std::string("cannot create the canvas: ") + SDL_GetError();
+            return nullptr;
+        }
+        SDL_SetTextureBlendMode(im.canvas, SDL_BLENDMODE_NONE);
     }
-    SDL_SetTextureBlendMode(im.canvas, SDL_BLENDMODE_NONE);
     im.ctx = std::make_unique<SdlRenderContext>(im.renderer, FontSet::Find(options.assets_dir), 1.0f);
+    im.ctx->SetTargetFormat(im.direct ? SDL_GetWindowPixelFormat(im.window)
+                                      : Uint32{SDL_PIXELFORMAT_ARGB8888});
     if (const char* reference = SDL_getenv("WOBBLE_REFERENCE_DRAW"); reference && *reference == '1') {
         im.ctx->SetReferenceDrawing(true);
         SceneRenderer::SetReferenceDrawing(true);
@@ -227,6 +249,10 @@ void DesktopWindow::Render() {
     im.ctx->BeginFrame(1.0f);
     SceneRenderer::DrawWorld(World::Get(), *im.ctx);
     SDL_RenderSetClipRect(im.renderer, nullptr);
+    if (im.direct) {
+        im.Present();
+        return;
+    }
     SDL_SetRenderTarget(im.renderer, nullptr);
     int ww = 0, wh = 0;
     SDL_GetRendererOutputSize(im.renderer, &ww, &wh);
@@ -240,12 +266,7 @@ void DesktopWindow::Render() {
         SDL_RenderClear(im.renderer);
     }
     SDL_RenderCopy(im.renderer, im.canvas, nullptr, &im.viewport);
-    SDL_RenderPresent(im.renderer);
-    if (!im.presented) {
-        im.presented = true;
-        // The start-up benchmark times the launch up to this line.
-        Log::Info("render", "first frame presented");
-    }
+    im.Present();
 }
 
 bool DesktopWindow::SaveScreenshot(const std::string& path, std::string* error) {

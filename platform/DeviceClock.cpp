@@ -1,7 +1,10 @@
 #include "platform/DeviceClock.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
+#include <mutex>
+#include <string>
 
 namespace wobble {
 
@@ -42,9 +45,28 @@ std::int64_t SystemClock::UtcNowMs() const {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count() + offset_ms_;
 }
 
-int LocalUtcOffsetMinutes(std::int64_t utc_ms) {
-    // tzset re-reads TZ, so a zone set after start (tests) is honoured too.
+namespace {
+// tzset re-reads TZ, so a zone set after start (tests) is honoured too. It copies the zone's name with
+// every call, so it runs only when TZ changed, and once a minute for a change of the system's zone.
+void RefreshZone(std::int64_t utc_ms) {
+    static std::mutex mutex;
+    static std::string last_tz;
+    static bool had_tz = false;
+    static std::int64_t last_minute = -1;
+    const std::lock_guard lock(mutex);
+    const char* tz = std::getenv("TZ");
+    const std::int64_t minute = FloorDiv(utc_ms, 60000);
+    if (last_minute >= 0 && minute == last_minute && (tz != nullptr) == had_tz && (!tz || last_tz == tz))
+        return;
+    had_tz = tz != nullptr;
+    if (tz) last_tz = tz;
+    last_minute = minute;
     tzset();
+}
+}  // namespace
+
+int LocalUtcOffsetMinutes(std::int64_t utc_ms) {
+    RefreshZone(utc_ms);
     std::time_t secs = static_cast<std::time_t>(FloorDiv(utc_ms, 1000));
     std::tm local{};
     if (!localtime_r(&secs, &local)) return 0;

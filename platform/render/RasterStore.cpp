@@ -31,11 +31,17 @@ SDL_Surface* RasterStore::Load(const std::string& svg, int w, int h) const {
     const std::string path = read_dir_ + "/" + FileName(svg, w, h);
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return nullptr;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    bool ok = s != nullptr;
-    for (int y = 0; ok && y < h; ++y)
-        ok = std::fread(static_cast<Uint8*>(s->pixels) + y * s->pitch, 4, static_cast<std::size_t>(w), f) ==
-             static_cast<std::size_t>(w);
+    std::uint32_t size[2] = {0, 0};
+    bool ok = std::fread(size, sizeof size, 1, f) == 1 && size[0] > 0 && size[1] > 0 &&
+              size[0] <= static_cast<std::uint32_t>(w) && size[1] <= static_cast<std::uint32_t>(h);
+    SDL_Surface* s =
+        ok ? SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(size[0]), static_cast<int>(size[1]), 32,
+                                            SDL_PIXELFORMAT_ARGB8888)
+           : nullptr;
+    ok = s != nullptr;
+    for (int y = 0; ok && y < s->h; ++y)
+        ok = std::fread(static_cast<Uint8*>(s->pixels) + y * s->pitch, 4, static_cast<std::size_t>(s->w),
+                        f) == static_cast<std::size_t>(s->w);
     std::fclose(f);
     if (!ok) {
         Log::Warn("render", "cannot read the prepared picture " + path + "; rasterising it instead");
@@ -45,12 +51,13 @@ SDL_Surface* RasterStore::Load(const std::string& svg, int w, int h) const {
     return s;
 }
 
-void RasterStore::Save(const std::string& svg, const SDL_Surface* s) const {
+void RasterStore::Save(const std::string& svg, int w, int h, const SDL_Surface* s) const {
     if (write_dir_.empty() || !s || s->format->format != SDL_PIXELFORMAT_ARGB8888) return;
-    const std::string path = write_dir_ + "/" + FileName(svg, s->w, s->h);
+    const std::string path = write_dir_ + "/" + FileName(svg, w, h);
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return;
-    bool ok = true;
+    const std::uint32_t size[2] = {static_cast<std::uint32_t>(s->w), static_cast<std::uint32_t>(s->h)};
+    bool ok = std::fwrite(size, sizeof size, 1, f) == 1;
     for (int y = 0; ok && y < s->h; ++y)
         ok = std::fwrite(static_cast<const Uint8*>(s->pixels) + y * s->pitch, 4,
                          static_cast<std::size_t>(s->w), f) == static_cast<std::size_t>(s->w);

@@ -134,6 +134,10 @@ struct SdlRenderContext::Impl {
         SDL_Surface* source = nullptr;  // premultiplied pixels the sampler reads (software renderer only)
         int w = 0, h = 0;               // pixels
         bool opaque = false;            // every pixel fully covered: drawn without blending
+        // A rectangle of one opaque colour inside a picture that is not opaque (a rounded panel's
+        // inside): filled instead of blended, only the rest is blended. Empty when there is none.
+        SDL_Rect inner{0, 0, 0, 0};
+        Uint32 inner_argb = 0;
         std::size_t bytes = 0;
         long last_used = 0;
         // A copy drawn whenever a tint or an alpha modulates it. The software renderer rebuilds (and
@@ -151,6 +155,7 @@ struct SdlRenderContext::Impl {
             source = nullptr;
         }
     };
+    Uint32 opaque_format = SDL_PIXELFORMAT_ARGB8888;  // opaque textures: the target's format
     bool software = false;   // SDL's software renderer: turned and scaled pictures go through the sampler
     bool reference = false;  // every picture drawn the plain way (a stretched texture), for comparisons
     SDL_Texture* scratch = nullptr;  // streaming: where sampled pictures are uploaded
@@ -184,7 +189,21 @@ struct SdlRenderContext::Impl {
     std::unordered_map<std::uint64_t, Stream> streams;
     static constexpr long kStreamIdleFrames = 3;
     std::unordered_map<std::string, std::string> svg_sources;  // file bytes, or "" when missing
-    std::unordered_map<std::string, TTF_Font*> font_cache;
+    // Open faces by file, index and pixel size. A face costs from a few hundred kilobytes (Latin) to
+    // megabytes (CJK) for every size it is open at, so sizes not drawn for a while are closed.
+    struct OpenFont {
+        TTF_Font* font = nullptr;  // nullptr: the file could not be opened
+        long last_used = 0;
+    };
+    std::unordered_map<std::string, OpenFont> font_cache;
+    static constexpr long kFontIdleFrames = 60;
+    static constexpr std::size_t kMaxOpenFonts = 24;
+    // Line metrics by face and size, kept after the face is closed: line heights take the Thai face's
+    // into account, and it need not stay open for that.
+    struct LineMetrics {
+        int ascent = 0, line_skip = 0;
+    };
+    std::unordered_map<std::string, LineMetrics> line_metrics;
     std::vector<SDL_Rect> clips;
     std::string key;   // reused for cache keys so steady frames allocate nothing
     std::string base;  // the picture's part of its keys
@@ -210,7 +229,7 @@ struct SdlRenderContext::Impl {
         for (auto& [k, st] : streams) st.tex.Release();
         if (scratch) SDL_DestroyTexture(scratch);
         for (auto& [k, f] : font_cache)
-            if (f) TTF_CloseFont(f);
+            if (f.font) TTF_CloseFont(f.font);
     }
 
     SDL_FPoint ToPixels(const Affine& world, Vec2 p) const {
@@ -317,7 +336,7 @@ struct SdlRenderContext::Impl {
             SDL_FreeSurface(s);
             s = argb;
         }
-        prepared->Save(svg, s);
+        prepared->Save(svg, w, h, s);
         return s;
     }
 
@@ -331,6 +350,53 @@ struct SdlRenderContext::Impl {
         return true;
     }
 
+    // The largest rectangle of one opaque colour around the picture's centre that spans a row and a column
+    // through it (the inside of a panel, a button, a disc); empty when it would be too small to pay.
+    static SDL_Rect UniformInside(const SDL_Surface* s, Uint32* argb) {
+        constexpr long kMinArea = 16384;
+        const int w = s->w, h = s->h, cx = w / 2, cy = h / 2;
+        if (static_cast<long>(w) * h < kMinArea) return {};
+        auto row = [&](int y) {
+            return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        };
+        const Uint32 c = row(cy)[cx];
+        if ((c >> 24) != 0xFF) return {};
+        // Rows above and below the centre whose pixel on the centre column has the colour, each with the
+        // run of that colour through the centre column, narrowed by the runs of the rows nearer the centre.
+        struct Span {
+            int l, r;
+        };
+        std::vector<Span> up, down;  // up[k]: rows cy..cy-k; down[k]: rows cy..cy+k
+        auto run = [&](int y, Span within) -> Span {
+            const Uint32* p = row(y);
+            int l = cx, r = cx;
+            while (l > within.l && p[l - 1] == c) --l;
+            while (r < within.r && p[r + 1] == c) ++r;
+            return {l, r};
+        };
+        for (int y = cy; y >= 0 && row(y)[cx] == c; --y)
+            up.push_back(run(y, up.empty() ? Span{0, w - 1} : up.back()));
+        for (int y = cy; y < h && row(y)[cx] == c; ++y)
+            down.push_back(run(y, down.empty() ? Span{0, w - 1} : down.back()));
+        long best = 0;
+        SDL_Rect rect{};
+        for (std::size_t i = 0; i < up.size(); ++i) {
+            if (static_cast<long>(up[i].r - up[i].l + 1) * static_cast<long>(i + down.size()) <= best)
+                continue;
+            for (std::size_t j = 0; j < down.size(); ++j) {
+                const int l = std::max(up[i].l, down[j].l), r = std::min(up[i].r, down[j].r);
+                const long area = static_cast<long>(r - l + 1) * static_cast<long>(i + j + 1);
+                if (area > best) {
+                    best = area;
+                    rect = {l, cy - static_cast<int>(i), r - l + 1, static_cast<int>(i + j + 1)};
+                }
+            }
+        }
+        if (best < kMinArea) return {};
+        *argb = c;
+        return rect;
+    }
+
     // A texture (or, for the sampler, premultiplied pixels) of the picture at w x h, flipped as asked.
     Tex Rasterise(const std::string& what, const std::string& svg, int w, int h, bool as_source = false,
                   bool flip_x = false, bool flip_y = false) {
@@ -342,12 +408,18 @@ struct SdlRenderContext::Impl {
         t.h = s->h;
         t.opaque = Opaque(s);
         t.bytes = static_cast<std::size_t>(s->w) * s->h * 4;
+        if (!t.opaque && !as_source) t.inner = UniformInside(s, &t.inner_argb);
         if (as_source) {
             Premultiply(static_cast<std::uint32_t*>(s->pixels), s->w, s->h, s->pitch / 4);
             t.source = s;
             return t;
         }
-        t.texture = SDL_CreateTextureFromSurface(renderer, s);
+        if (t.opaque) {
+            t.texture = SDL_CreateTexture(renderer, opaque_format, SDL_TEXTUREACCESS_STATIC, s->w, s->h);
+            if (t.texture) SDL_UpdateTexture(t.texture, nullptr, s->pixels, s->pitch);
+        } else {
+            t.texture = SDL_CreateTextureFromSurface(renderer, s);
+        }
         SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
         SDL_FreeSurface(s);
         return t;
@@ -414,29 +486,34 @@ struct SdlRenderContext::Impl {
                 static_cast<Uint8>(std::lround(std::clamp(c.a, 0.f, 1.f) * 255))};
     }
 
-    // A rectangle of one colour. A translucent one (a dim) is tiled from a strip of that colour: the
-    // software renderer blends a texture several times faster than it blends a fill.
+    // A rectangle of one colour, tiled from a strip of that colour: the software renderer copies rows
+    // several times faster than it fills a rectangle narrower than the canvas. A translucent one (a dim)
+    // copies a strip without an alpha channel at the fill's alpha, which it blends about three times
+    // faster than per-pixel alpha and several times faster than a blended fill.
     void FillRect(const SDL_Rect& r, SDL_Color c) {
-        if (c.a == 255 || !software) {
+        if (!software) {
             SDL_SetRenderDrawBlendMode(renderer, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
             ForVisiblePieces(r, [&](const SDL_Rect& piece) { SDL_RenderFillRect(renderer, &piece); });
             return;
         }
         constexpr int kStripW = 640, kStripH = 64;
-        key.assign("fill:");
-        for (Uint8 v : {c.r, c.g, c.b, c.a}) key.append(std::to_string(v)).push_back(',');
+        const bool opaque_fill = c.a == 255;
+        key.assign(opaque_fill ? "fill:" : "dim:");
+        for (Uint8 v : {c.r, c.g, c.b}) key.append(std::to_string(v)).push_back(',');
         Tex* strip = Cached(textures, [&] {
             Tex t;
-            t.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                          kStripW, kStripH);
+            t.texture =
+                SDL_CreateTexture(renderer, opaque_fill ? opaque_format : Uint32{SDL_PIXELFORMAT_RGB888},
+                                  SDL_TEXTUREACCESS_STATIC, kStripW, kStripH);
             if (!t.texture) return t;
-            const Uint32 px = (Uint32{c.a} << 24) | (Uint32{c.r} << 16) | (Uint32{c.g} << 8) | c.b;
+            const Uint32 px = 0xFF000000u | (Uint32{c.r} << 16) | (Uint32{c.g} << 8) | c.b;
             std::vector<Uint32> pixels(static_cast<std::size_t>(kStripW) * kStripH, px);
             SDL_UpdateTexture(t.texture, nullptr, pixels.data(), kStripW * 4);
             SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
             t.w = kStripW;
             t.h = kStripH;
+            t.opaque = opaque_fill;
             t.bytes = pixels.size() * 4;
             picture_bytes += t.bytes;
             return t;
@@ -445,11 +522,12 @@ struct SdlRenderContext::Impl {
         const SDL_Rect clip = ClipRect();
         SDL_Rect visible;
         if (!SDL_IntersectRect(&r, &clip, &visible)) return;
+        const Color alpha{1, 1, 1, c.a / 255.0f};
         for (int y = visible.y; y < visible.y + visible.h; y += kStripH)
             for (int x = visible.x; x < visible.x + visible.w; x += kStripW) {
                 const SDL_Rect src{0, 0, std::min(kStripW, visible.x + visible.w - x),
                                    std::min(kStripH, visible.y + visible.h - y)};
-                Blit(*strip, src, SDL_Rect{x, y, src.w, src.h}, Color{1, 1, 1, 1});
+                Blit(*strip, src, SDL_Rect{x, y, src.w, src.h}, alpha);
             }
     }
 
@@ -537,10 +615,34 @@ struct SdlRenderContext::Impl {
             src.y = t.h - src.h;
         }
         if (src.w <= 0 || src.h <= 0) return;
+        const SDL_Color c = ToColor(tint);
+        if (t.inner.w > 0 && fill == FillMethod::None && (c.r & c.g & c.b & c.a) == 255) {
+            const SDL_Rect& in = t.inner;
+            FillRect(SDL_Rect{x + in.x, y + in.y, in.w, in.h},
+                     SDL_Color{static_cast<Uint8>(t.inner_argb >> 16), static_cast<Uint8>(t.inner_argb >> 8),
+                               static_cast<Uint8>(t.inner_argb), 255});
+            const int below = in.y + in.h, right = in.x + in.w;
+            for (const SDL_Rect& band :
+                 {SDL_Rect{0, 0, t.w, in.y}, SDL_Rect{0, below, t.w, t.h - below},
+                  SDL_Rect{0, in.y, in.x, in.h}, SDL_Rect{right, in.y, t.w - right, in.h}})
+                if (band.w > 0 && band.h > 0)
+                    Blit(t, band, SDL_Rect{x + band.x, y + band.y, band.w, band.h}, tint);
+            return;
+        }
         Blit(t, src, SDL_Rect{x, y + src.y, src.w, src.h}, tint);
     }
 
-    // Makes the scratch texture and buffer hold at least w x h; they grow to the largest picture sampled.
+    // Sampled pictures go through the scratch in bands of this many rows, so it stays small.
+    static constexpr int kBandRows = 64;
+
+    // Calls fn with each band of r, top to bottom.
+    template <typename Fn>
+    static void ForBands(const SDL_Rect& r, Fn&& fn) {
+        for (int y = r.y; y < r.y + r.h; y += kBandRows)
+            fn(SDL_Rect{r.x, y, r.w, std::min(kBandRows, r.y + r.h - y)});
+    }
+
+    // Makes the scratch texture and buffer hold at least w x h (one band); they grow to the widest band.
     bool GrowScratch(int w, int h) {
         if (scratch && w <= scratch_w && h <= scratch_h) return true;
         if (scratch) SDL_DestroyTexture(scratch);
@@ -587,11 +689,13 @@ struct SdlRenderContext::Impl {
         SDL_Rect visible;
         if (!SDL_IntersectRect(&area, &clip, &visible)) return;
         ForVisiblePieces(visible, [&](const SDL_Rect& piece) {
-            if (!GrowScratch(piece.w, piece.h)) return;
-            if (!SampleInto(t, world, min, size, tint, fill, amount, piece, scratch_pixels.data())) return;
-            const SDL_Rect at{0, 0, piece.w, piece.h};
-            SDL_UpdateTexture(scratch, &at, scratch_pixels.data(), piece.w * 4);
-            SDL_RenderCopy(renderer, scratch, &at, &piece);
+            ForBands(piece, [&](const SDL_Rect& band) {
+                if (!GrowScratch(band.w, band.h)) return;
+                if (!SampleInto(t, world, min, size, tint, fill, amount, band, scratch_pixels.data())) return;
+                const SDL_Rect at{0, 0, band.w, band.h};
+                SDL_UpdateTexture(scratch, &at, scratch_pixels.data(), band.w * 4);
+                SDL_RenderCopy(renderer, scratch, &at, &band);
+            });
         });
     }
 
@@ -611,8 +715,11 @@ struct SdlRenderContext::Impl {
     std::unordered_map<std::string, KeptSamples> kept;
     static constexpr float kKeepArea = 150000;  // pixels
 
-    bool SampleKept(const Tex& t, const std::string& base, const Affine& world, Vec2 min, Vec2 size,
-                    const Placement& p, Color tint, FillMethod fill, float amount) {
+    // A kept sample comes from the prepared rasters when the build made it (the splash's first frames
+    // turn the burst at known angles), else from the source picture, which source() makes only then.
+    template <typename Source, typename SvgText>
+    bool SampleKept(Source&& source, SvgText&& svg_text, const std::string& base, const Affine& world,
+                    Vec2 min, Vec2 size, const Placement& p, Color tint, FillMethod fill, float amount) {
         SDL_Rect area = PixelArea(p);
         if (static_cast<float>(area.w) * static_cast<float>(area.h) < kKeepArea) return false;
         const SDL_Rect canvas{0, 0, static_cast<int>(std::lround(kHalfW * 2 * scale)),
@@ -639,24 +746,52 @@ struct SdlRenderContext::Impl {
                 k.paused_until = frame + 120;
                 return false;
             }
-            if (!GrowScratch(visible.w, visible.h)) return false;
+            const std::string kept_key = key;
+            std::string prepared_name = svg_text();
+            prepared_name.append("\n").append(kept_key);
             Tex made;
-            if (SampleInto(t, world, min, size, tint, fill, amount, visible, scratch_pixels.data())) {
-                made.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                                 visible.w, visible.h);
-                if (made.texture) {
-                    SDL_UpdateTexture(made.texture, nullptr, scratch_pixels.data(), visible.w * 4);
-                    SDL_SetTextureBlendMode(made.texture, SDL_BLENDMODE_BLEND);
+            if (SDL_Surface* ready = prepared->Load(prepared_name, visible.w, visible.h)) {
+                if (ready->w == visible.w && ready->h == visible.h)
+                    made = KeptTexture(ready->pixels, ready->pitch, visible);
+                SDL_FreeSurface(ready);
+            }
+            if (!made.texture) {
+                const Tex* t = source();
+                if (!t) return true;
+                if (!GrowScratch(visible.w, std::min(visible.h, kBandRows))) return false;
+                made = KeptTexture(nullptr, 0, visible);
+                std::vector<std::uint32_t> whole;  // for the prepared rasters, when the build makes them
+                if (prepared->Writing()) whole.resize(static_cast<std::size_t>(visible.w) * visible.h);
+                bool any = false;
+                ForBands(visible, [&](const SDL_Rect& band) {
+                    const auto n = static_cast<std::ptrdiff_t>(band.w) * band.h;
+                    if (SampleInto(*t, world, min, size, tint, fill, amount, band, scratch_pixels.data()))
+                        any = true;
+                    else
+                        std::fill(scratch_pixels.begin(), scratch_pixels.begin() + n, 0u);
+                    const SDL_Rect at{0, band.y - visible.y, band.w, band.h};
+                    if (made.texture) SDL_UpdateTexture(made.texture, &at, scratch_pixels.data(), band.w * 4);
+                    if (!whole.empty())
+                        std::copy(scratch_pixels.begin(), scratch_pixels.begin() + n,
+                                  whole.begin() + static_cast<std::ptrdiff_t>(at.y) * visible.w);
+                });
+                if (!any) {
+                    made.Release();
+                    made = Tex{};
+                } else if (!whole.empty()) {
+                    if (SDL_Surface* view =
+                            SDL_CreateRGBSurfaceWithFormatFrom(whole.data(), visible.w, visible.h, 32,
+                                                               visible.w * 4, SDL_PIXELFORMAT_ARGB8888)) {
+                        prepared->Save(prepared_name, visible.w, visible.h, view);
+                        SDL_FreeSurface(view);
+                    }
                 }
-                made.w = visible.w;
-                made.h = visible.h;
-                made.bytes = static_cast<std::size_t>(visible.w) * visible.h * 4;
             }
             made.last_used = frame;
             picture_bytes += made.bytes;
-            it = textures.emplace(key, made).first;
+            it = textures.emplace(kept_key, made).first;
             EvictPictures();
-            it = textures.find(key);
+            it = textures.find(kept_key);
             if (it == textures.end()) return true;
         } else {
             k.misses = 0;
@@ -665,6 +800,20 @@ struct SdlRenderContext::Impl {
         if (it->second.texture)
             Blit(it->second, SDL_Rect{0, 0, it->second.w, it->second.h}, visible, Color{1, 1, 1, 1});
         return true;
+    }
+
+    Tex KeptTexture(const void* pixels, int pitch, const SDL_Rect& visible) {
+        Tex made;
+        made.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                         visible.w, visible.h);
+        if (made.texture) {
+            if (pixels) SDL_UpdateTexture(made.texture, nullptr, pixels, pitch);
+            SDL_SetTextureBlendMode(made.texture, SDL_BLENDMODE_BLEND);
+        }
+        made.w = visible.w;
+        made.h = visible.h;
+        made.bytes = static_cast<std::size_t>(visible.w) * visible.h * 4;
+        return made;
     }
 
     // True once the exact size under `key` has been asked for in each of the last few frames.
@@ -743,9 +892,11 @@ struct SdlRenderContext::Impl {
                 Filled(t->texture, world, rect_min, size, tint, fill, fill_amount);
             return;
         }
-        if (Tex* t = cached('~', qw, qh, true, false, false))
-            if (!SampleKept(*t, base, world, rect_min, size, p, tint, fill, fill_amount))
-                Sample(*t, world, rect_min, size, p, tint, fill, fill_amount);
+        auto source = [&] { return cached('~', qw, qh, true, false, false); };
+        if (!SampleKept(
+                source, [&]() -> decltype(auto) { return make_svg(qw, qh); }, base, world, rect_min, size, p,
+                tint, fill, fill_amount))
+            if (Tex* t = source()) Sample(*t, world, rect_min, size, p, tint, fill, fill_amount);
     }
 
     // The texture cached under `key` in `map`, made by make() on a miss; nullptr when it could not be made.
@@ -782,15 +933,104 @@ struct SdlRenderContext::Impl {
     }
 
     // ---- text ----
+    void FontKey(const std::string& file, long index, int px) {
+        key.assign(file).append("#").append(std::to_string(index)).append("@").append(std::to_string(px));
+    }
+
     TTF_Font* Font(const std::string& file, long index, int px) {
         if (file.empty()) return nullptr;
-        key.assign(file).append("#").append(std::to_string(index)).append("@").append(std::to_string(px));
+        FontKey(file, index, px);
         auto it = font_cache.find(key);
-        if (it != font_cache.end()) return it->second;
-        TTF_Font* f = TTF_OpenFontIndex(file.c_str(), px, index);
-        if (!f) Log::Error("render", "cannot open font " + file + ": " + TTF_GetError());
-        return font_cache[key] = f;
+        if (it == font_cache.end()) {
+            TTF_Font* f = TTF_OpenFontIndex(file.c_str(), px, index);
+            if (!f) Log::Error("render", "cannot open font " + file + ": " + TTF_GetError());
+            it = font_cache.emplace(key, OpenFont{f, frame}).first;
+        }
+        it->second.last_used = frame;
+        return it->second.font;
     }
+
+    // Closes the faces not used for a while, and the least recently used beyond the most kept open.
+    // Only between frames: a text's layout holds its faces while it is drawn.
+    void CloseIdleFonts() {
+        std::size_t open = font_cache.size();
+        for (auto it = font_cache.begin(); it != font_cache.end();) {
+            if (frame - it->second.last_used > kFontIdleFrames) {
+                CloseFont(it->second.font);
+                it = font_cache.erase(it);
+                --open;
+            } else {
+                ++it;
+            }
+        }
+        while (open > kMaxOpenFonts) {
+            auto oldest = font_cache.end();
+            for (auto it = font_cache.begin(); it != font_cache.end(); ++it)
+                if (it->second.last_used < frame - 1 &&
+                    (oldest == font_cache.end() || it->second.last_used < oldest->second.last_used))
+                    oldest = it;
+            if (oldest == font_cache.end()) return;
+            CloseFont(oldest->second.font);
+            font_cache.erase(oldest);
+            --open;
+        }
+    }
+
+    void CloseFont(TTF_Font* f) {
+        if (!f) return;
+        atlas->Forget(f);
+        TTF_CloseFont(f);
+    }
+
+    const LineMetrics& Metrics(const std::string& file, long index, int px) {
+        static const LineMetrics none;
+        if (file.empty()) return none;
+        FontKey(file, index, px);
+        auto it = line_metrics.find(key);
+        if (it != line_metrics.end()) return it->second;
+        const std::string k = key;
+        LineMetrics m;
+        if (TTF_Font* f = Font(file, index, px)) m = {TTF_FontAscent(f), TTF_FontLineSkip(f)};
+        return line_metrics[k] = m;
+    }
+
+    const std::string& FaceFile(int face, bool bold) const {
+        switch (face) {
+            case 0:
+                return bold ? fonts.latin_bold : fonts.latin_regular;
+            case 1:
+                return bold ? fonts.thai_bold : fonts.thai_regular;
+            default:
+                return bold ? fonts.cjk_bold : fonts.cjk_regular;
+        }
+    }
+
+    // The fallback chain Latin, Thai, CJK at one size; a face opens only when a character asks for it.
+    struct FaceChain {
+        Impl& im;
+        bool bold;
+        long cjk_index;
+        int px;
+        TTF_Font* face[3] = {nullptr, nullptr, nullptr};
+        bool opened[3] = {false, false, false};
+        TTF_Font* Get(int k) {
+            if (!opened[k]) {
+                opened[k] = true;
+                face[k] = im.Font(im.FaceFile(k, bold), k == 2 ? cjk_index : 0, px);
+            }
+            return face[k];
+        }
+        // The face that draws cp: CJK letters and punctuation take the CJK face first so regional forms
+        // apply, everything else the first face that has it. nullptr when none has it.
+        TTF_Font* For(std::uint32_t cp) {
+            const int first = IsCjk(cp) ? 2 : 0;
+            for (int k = first; k < 3; ++k)
+                if (TTF_Font* f = Get(k); f && TTF_GlyphIsProvided32(f, cp)) return f;
+            for (int k = 0; k < first; ++k)
+                if (TTF_Font* f = Get(k); f && TTF_GlyphIsProvided32(f, cp)) return f;
+            return nullptr;
+        }
+    };
 
     long CjkIndex(const std::string& lang) const {
         // Face order inside NotoSansCJK .ttc: JP, KR, SC, TC, HK.
@@ -810,21 +1050,13 @@ struct SdlRenderContext::Impl {
 
     std::vector<Run> SplitRuns(const std::string& s, const TextStyle& style, int px) {
         const std::string& lang = style.language.empty() ? language : style.language;
-        TTF_Font* chain[3] = {Font(style.bold ? fonts.latin_bold : fonts.latin_regular, 0, px),
-                              Font(style.bold ? fonts.thai_bold : fonts.thai_regular, 0, px),
-                              Font(style.bold ? fonts.cjk_bold : fonts.cjk_regular, CjkIndex(lang), px)};
+        FaceChain chain{*this, style.bold, CjkIndex(lang), px};
         std::vector<Run> runs;
         for (std::size_t i = 0; i < s.size();) {
             const std::size_t start = i;
             const std::uint32_t cp = NextCodePoint(s, i);
-            TTF_Font* pick = nullptr;
-            // CJK punctuation and letters take the CJK face so regional forms apply.
-            const int first = IsCjk(cp) ? 2 : 0;
-            for (int k = first; k < 3 && !pick; ++k)
-                if (chain[k] && TTF_GlyphIsProvided32(chain[k], cp)) pick = chain[k];
-            for (int k = 0; k < first && !pick; ++k)
-                if (chain[k] && TTF_GlyphIsProvided32(chain[k], cp)) pick = chain[k];
-            if (!pick) pick = chain[0] ? chain[0] : chain[2];
+            TTF_Font* pick = chain.For(cp);
+            if (!pick) pick = chain.Get(0) ? chain.Get(0) : chain.Get(2);
             // Combining marks stay with the run before them so they shape on their base.
             const bool mark = (cp >= 0x0300 && cp <= 0x036F) || (cp >= 0x0E31 && cp <= 0x0E3A) ||
                               (cp >= 0x0E47 && cp <= 0x0E4E);
@@ -896,20 +1128,16 @@ struct SdlRenderContext::Impl {
         return lines;
     }
 
-    int LineHeight(const TextStyle& style, int px) {
-        int h = 0;
-        for (const std::string* f : {&fonts.latin_bold, &fonts.thai_bold})
-            if (TTF_Font* font = Font(style.bold ? *f : *f, 0, px)) h = std::max(h, TTF_FontLineSkip(font));
+    // Lines are spaced by the bold faces' line skip whatever the weight.
+    int LineHeight(const TextStyle&, int px) {
+        const int h =
+            std::max(Metrics(fonts.latin_bold, 0, px).line_skip, Metrics(fonts.thai_bold, 0, px).line_skip);
         return h > 0 ? h : px;
     }
 
     int Ascent(const TextStyle& style, int px) {
-        int a = 0;
-        if (TTF_Font* f = Font(style.bold ? fonts.latin_bold : fonts.latin_regular, 0, px))
-            a = TTF_FontAscent(f);
-        if (TTF_Font* f = Font(style.bold ? fonts.thai_bold : fonts.thai_regular, 0, px))
-            a = std::max(a, TTF_FontAscent(f));
-        return a;
+        return std::max(Metrics(FaceFile(0, style.bold), 0, px).ascent,
+                        Metrics(FaceFile(1, style.bold), 0, px).ascent);
     }
 
     // Text without shaping needs or wrapping is laid out from atlas glyphs: no rendering, no allocation
@@ -959,7 +1187,7 @@ struct SdlRenderContext::Impl {
             if (prev && prev_font == f) pen += TTF_GetFontKerningSizeGlyphs32(f, prev, cp);
             const GlyphAtlas::Glyph& g = atlas->Get(f, cp, outline_px, rgb);
             if (atlas->Epoch() != epoch) return false;  // the atlas was just cleared; draw next frame
-            if (g.ok) placed.push_back({&g, pen + g.offset_x, line});
+            if (g.ok && g.rect.w > 0) placed.push_back({&g, pen + g.offset_x, line});  // a space has no ink
             pen += g.advance;
             prev = cp;
             prev_font = f;
@@ -1003,7 +1231,8 @@ struct SdlRenderContext::Impl {
             // The glyphs carry their colour; only the alpha modulates.
             const SDL_Color vc{255, 255, 255,
                                static_cast<Uint8>(std::clamp(alpha * style.color.a, 0.0f, 1.0f) * 255)};
-            const float inv = 1.0f / atlas->Size();
+            const float inv_w = 1.0f / static_cast<float>(atlas->Width()),
+                        inv_h = 1.0f / static_cast<float>(atlas->Height());
             // Upright text at its own pixel size is copied glyph by glyph, unscaled.
             const bool upright = std::fabs(world.b) < 1e-4f && std::fabs(world.c) < 1e-4f && world.a > 0 &&
                                  world.d > 0 && std::fabs(world.a - world.d) < 1e-4f;
@@ -1030,8 +1259,8 @@ struct SdlRenderContext::Impl {
                     continue;
                 }
                 const float gx1 = gx0 + g.rect.w / px_per_unit, gy0 = gy1 - g.rect.h / px_per_unit;
-                const float u0 = g.rect.x * inv, v0 = g.rect.y * inv, u1 = (g.rect.x + g.rect.w) * inv,
-                            v1 = (g.rect.y + g.rect.h) * inv;
+                const float u0 = g.rect.x * inv_w, v0 = g.rect.y * inv_h, u1 = (g.rect.x + g.rect.w) * inv_w,
+                            v1 = (g.rect.y + g.rect.h) * inv_h;
                 const int base = static_cast<int>(verts.size());
                 verts.push_back({ToPixels(world, {gx0, gy1}), vc, {u0, v0}});
                 verts.push_back({ToPixels(world, {gx1, gy1}), vc, {u1, v0}});
@@ -1110,6 +1339,12 @@ SdlRenderContext::SdlRenderContext(SDL_Renderer* renderer, FontSet fonts, float 
     impl_->software = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
+void SdlRenderContext::SetTargetFormat(std::uint32_t format) {
+    // ARGB8888's pixels upload unchanged into a target format with the same layout and no alpha.
+    impl_->opaque_format =
+        format == SDL_PIXELFORMAT_RGB888 ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888;
+}
+
 void SdlRenderContext::SetReferenceDrawing(bool on) {
     impl_->reference = on;
 }
@@ -1134,7 +1369,10 @@ void SdlRenderContext::BeginFrame(float pixel_scale) {
             }
         }
     };
-    if (impl_->frame % 30 == 0) sweep(impl_->text_textures, 30);
+    if (impl_->frame % 30 == 0) {
+        sweep(impl_->text_textures, 30);
+        impl_->CloseIdleFonts();
+    }
     for (auto it = impl_->streams.begin(); it != impl_->streams.end();) {
         if (impl_->frame - it->second.tex.last_used > Impl::kStreamIdleFrames) {
             it->second.tex.Release();
@@ -1410,18 +1648,13 @@ std::uint32_t SdlRenderContext::MissingGlyph(const std::string& text, const Text
     const std::string& lang = style.language.empty() ? im.language : style.language;
     // Which characters a face has does not depend on its size.
     constexpr int kPx = 16;
-    TTF_Font* chain[3] = {
-        im.Font(style.bold ? im.fonts.latin_bold : im.fonts.latin_regular, 0, kPx),
-        im.Font(style.bold ? im.fonts.thai_bold : im.fonts.thai_regular, 0, kPx),
-        im.Font(style.bold ? im.fonts.cjk_bold : im.fonts.cjk_regular, im.CjkIndex(lang), kPx)};
+    Impl::FaceChain chain{im, style.bold, im.CjkIndex(lang), kPx};
     for (std::size_t i = 0; i < text.size();) {
         const std::uint32_t cp = NextCodePoint(text, i);
         // Controls, zero-width joiners and variation selectors draw nothing of their own.
         if (cp < 0x20 || cp == 0x7F || (cp >= 0x200B && cp <= 0x200F) || (cp >= 0xFE00 && cp <= 0xFE0F))
             continue;
-        bool drawn = false;
-        for (TTF_Font* f : chain) drawn = drawn || (f && TTF_GlyphIsProvided32(f, cp));
-        if (!drawn) return cp;
+        if (!chain.For(cp)) return cp;
     }
     return 0;
 }

@@ -29,6 +29,9 @@ public:
     // Draws every picture the plain way: the whole texture at a nearby size, stretched over its quad,
     // nothing skipped. Screens drawn both ways are compared to keep the fast paths honest.
     void SetReferenceDrawing(bool on);
+    // The pixel format of what it draws into (an SDL_PIXELFORMAT_*): opaque pictures are kept in it when
+    // it has no alpha, so the software renderer copies them row by row instead of converting.
+    void SetTargetFormat(std::uint32_t format);
 
     void DrawSvg(const std::string& asset_path, const Affine& world, Vec2 rect_min, Vec2 size, Color tint,
                  FillMethod fill, float fill_amount) override;
