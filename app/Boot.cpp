@@ -12,6 +12,8 @@
 #include "platform/Assets.h"
 #include "platform/scene/Template.h"
 #include "platform/scene/World.h"
+#include "monetisation/IAPManager.h"
+#include "monetisation/PurchaseScreens.h"
 #include "progression/Lv20Screens.h"
 #include "progression/PopupHelpUpgrade.h"
 #include "progression/PopupLv20.h"
@@ -66,6 +68,7 @@ void Boot::Start() {
         if (SceneGame* game = SceneGame::GetInstance()) game->SetShopHud(open);
     };
     RegisterGalleryScene();
+    RegisterPurchaseScreens();
     RegisterTemplateScenes();
 }
 
@@ -94,6 +97,7 @@ void Boot::Stop() {
     TimeSync::Shutdown();
     GoldTimer::DestroyInstance();
     GoldManager::DestroyInstance();
+    IAPManager::DestroyInstance();
 }
 
 }  // namespace wobble

@@ -21,6 +21,7 @@
 #include "platform/Random.h"
 #include "platform/SdlAudioDevice.h"
 #include "platform/SdlVibration.h"
+#include "platform/SimStore.h"
 #include "platform/Services.h"
 #include "platform/SqlitePreferencesStore.h"
 #include "platform/scene/Input.h"
@@ -114,7 +115,18 @@ int main(int argc, char** argv) {
     // Headless runs open nothing; every link is still checked and recorded.
     DesktopBrowser browser((std::filesystem::path(data_dir) / "urls.jsonl").string(), loop, clock,
                            options.headless ? DesktopBrowser::Opener() : OpenUrlWithSdl);
+    // The store: wobble-service behind the game's own purchase sheet; a headless run without a scenario
+    // stays offline, like a phone without a store.
+    std::unique_ptr<StoreService> purchases;
+    if (!options.headless || sim.Loaded()) {
+        purchases = std::make_unique<SimStore>(options.service_url,
+                                               (std::filesystem::path(data_dir) / "store.jsonl").string(), http,
+                                               loop, clock, sim);
+    } else {
+        purchases = std::make_unique<OfflineStore>();
+    }
     ServiceSet set;
+    set.store = purchases.get();
     set.prefs = store.get();
     set.browser = &browser;
     set.sim = &sim;

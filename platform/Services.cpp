@@ -122,6 +122,10 @@ Browser& Services::Browse() {
 SimScenario& Services::Sim() {
     return Current().sim ? *Current().sim : Fallback().sim;
 }
+StoreService& Services::Store() {
+    static OfflineStore offline;
+    return Current().store ? *Current().store : offline;
+}
 const AppSettings& Services::Settings() {
     return Current().settings;
 }

@@ -12,6 +12,7 @@
 #include "platform/HttpClient.h"
 #include "platform/PreferencesStore.h"
 #include "platform/SimScenario.h"
+#include "platform/StoreService.h"
 #include "platform/Vibration.h"
 
 namespace wobble {
@@ -33,6 +34,7 @@ struct ServiceSet {
     AdNetwork* ads = nullptr;
     Browser* browser = nullptr;
     SimScenario* sim = nullptr;
+    StoreService* store = nullptr;
     AppSettings settings;
 };
 
@@ -52,6 +54,8 @@ public:
     static Browser& Browse();
     // How the desktop stand-ins answer (--sim); empty when no scenario was given.
     static SimScenario& Sim();
+    // The in-app purchase store; a device without one when none was installed.
+    static StoreService& Store();
     static const AppSettings& Settings();
 };
 

@@ -16,6 +16,8 @@
 #include "service/ServerLimits.h"
 #include "service/ServiceRoutes.h"
 #include "service/ServiceServer.h"
+#include "service/StoreOrderBook.h"
+#include "service/StoreRoutes.h"
 
 namespace {
 
@@ -24,6 +26,8 @@ struct Flags {
     std::string bind = "127.0.0.1";
     std::string cert_path;
     std::string key_path;
+    std::string receipt_key;
+    std::string orders_path;
     bool help = false;
 };
 
@@ -33,6 +37,8 @@ void PrintUsage(std::ostream& out) {
            "  --bind ADDR  address to listen on (default 127.0.0.1)\n"
            "  --cert FILE  PEM certificate chain; with --key, serves HTTPS\n"
            "  --key FILE   PEM private key for --cert\n"
+           "  --receipt-key KEY  signs store receipts; the store routes are served only with it\n"
+           "  --orders FILE      the store's order book (default: kept in memory only)\n"
            "  --help       this text\n";
 }
 
@@ -44,7 +50,8 @@ std::string ParseFlags(int argc, char** argv, Flags& flags) {
             flags.help = true;
             continue;
         }
-        if (arg != "--port" && arg != "--bind" && arg != "--cert" && arg != "--key") {
+        if (arg != "--port" && arg != "--bind" && arg != "--cert" && arg != "--key" && arg != "--receipt-key" &&
+            arg != "--orders") {
             return "unknown option " + std::string(arg);
         }
         if (i + 1 >= argc) return std::string(arg) + " needs a value";
@@ -58,6 +65,11 @@ std::string ParseFlags(int argc, char** argv, Flags& flags) {
             flags.port = port;
         } else if (arg == "--bind") {
             flags.bind = value;
+        } else if (arg == "--receipt-key") {
+            if (value.empty()) return "--receipt-key wants a key that is not empty";
+            flags.receipt_key = value;
+        } else if (arg == "--orders") {
+            flags.orders_path = value;
         } else if (arg == "--cert") {
             flags.cert_path = value;
         } else {
@@ -119,6 +131,20 @@ int main(int argc, char** argv) {
                   << " " << response.status << "\n";
     });
     wobble::service::MountRoutes(*server, {});
+    wobble::service::StoreOrderBook orders;
+    if (!flags.receipt_key.empty()) {
+        std::string why;
+        if (!orders.Open(flags.orders_path, &why)) {
+            std::cerr << "wobble-service: " << why << "\n";
+            return 1;
+        }
+        wobble::service::MountStoreRoutes(*server, {flags.receipt_key, &orders, nullptr});
+        std::cerr << "wobble-service: store open, orders "
+                  << (flags.orders_path.empty() ? "in memory only" : "in " + flags.orders_path) << "\n";
+    } else if (!flags.orders_path.empty()) {
+        std::cerr << "wobble-service: --orders needs --receipt-key\n";
+        return 2;
+    }
 
     const int port = wobble::service::BindWithBacklog(*server, flags.bind, flags.port, limits.listen_backlog);
     if (port <= 0) {

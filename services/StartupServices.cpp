@@ -7,10 +7,6 @@ namespace wobble {
 
 void RateManager::Init() {}
 
-void IAPManager::Init() {
-    Log::Info("store", "no store on this platform; nothing is for sale");
-}
-
 void NotificationManager::Init() {}
 void NotificationManager::InitNotification() {}
 

@@ -10,11 +10,6 @@ struct RateManager {
     static void Init();
 };
 
-// The store: connects in the background; nothing is sold while offline.
-struct IAPManager {
-    static void Init();
-};
-
 // Local notifications: prepared and rescheduled each time the title shows.
 struct NotificationManager {
     static void Init();

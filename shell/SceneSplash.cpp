@@ -1,6 +1,7 @@
 #include "shell/SceneSplash.h"
 
 #include "economy/TimeSync.h"
+#include "monetisation/IAPManager.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/Services.h"
