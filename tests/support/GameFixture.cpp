@@ -9,6 +9,8 @@
 #include "economy/GoldTimer.h"
 #include "economy/TimeSync.h"
 #include "economy/UpgradeManager.h"
+#include "monetisation/IAPManager.h"
+#include "monetisation/InAppString.h"
 #include "platform/Log.h"
 #include "scene/CustomDataManager.h"
 #include "services/FirebaseAnalyticsManager.h"
@@ -29,6 +31,9 @@ void ResetGameState() {
     CustomDataManager::DestroyInstance();
     CustomDataManager::is_ad_removal_owned = nullptr;
     CustomDataManager::restore_ad_removal = nullptr;
+    CustomDataManager::keep_purchases = nullptr;
+    IAPManager::DestroyInstance();
+    InAppString::Reset();
     GameData::IsDoubleEscape = false;
     GameData::IsUserEscape = false;
     Links() = EconomyLinks{};
@@ -52,6 +57,7 @@ void GameFixture::Install() {
     set.loop = &loop;
     set.clock = &clock;
     set.http = http;
+    set.store = store;
     set.analytics = &analytics;
     set.audio = audio_device;
     set.vibration = vibration_device;

@@ -1,0 +1,168 @@
+// The desktop store end to end: the scenario's answers, wobble-service's orders and the game's grants.
+#include "platform/SimStore.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+
+#include "economy/GoldManager.h"
+#include "monetisation/IAPManager.h"
+#include "monetisation/InAppString.h"
+#include "monetisation/InAppUtil.h"
+#include "platform/CurlHttpClient.h"
+#include "service/ServiceServer.h"
+#include "service/StoreOrderBook.h"
+#include "service/StoreRoutes.h"
+#include "tests/support/GameFixture.h"
+#include "tests/support/RunningService.h"
+#include "tests/support/TestPaths.h"
+
+namespace wobble {
+namespace {
+
+const std::string kGem500 = InAppUtil::ProductId(".gem500");
+
+class SimStoreTest : public test::GameFixture {
+protected:
+    void SetUp() override {
+        dir = test::MakeTempDir("sim-store");
+        std::string why;
+        ASSERT_TRUE(book.Open(dir + "/orders.json", &why)) << why;
+        service = std::make_unique<test::RunningService>(
+            std::make_unique<service::ServiceServer>(), service::ServiceOptions{}, [this](httplib::Server& server) {
+                service::MountStoreRoutes(server, {WOBBLE_STORE_RECEIPT_KEY, &book, [this] { return now_ms.load(); }});
+            });
+        http = &curl;
+        GameFixture::SetUp();
+        saved_tell_ = IAPManager::tell_player;
+        IAPManager::tell_player = [this](const std::string& key) { told.push_back(key); };
+    }
+    void TearDown() override {
+        IAPManager::tell_player = saved_tell_;
+        GameFixture::TearDown();
+        sim_store.reset();
+        service.reset();
+        std::filesystem::remove_all(dir);
+    }
+    // A fresh start of the game with this scenario: the store, then the manager connecting to it.
+    void Start(const std::string& scenario) {
+        IAPManager::DestroyInstance();
+        std::string why;
+        sim = SimScenario();
+        ASSERT_TRUE(SimScenario::Parse(scenario, &sim, &why)) << why;
+        sim_store = std::make_unique<SimStore>("http://127.0.0.1:" + std::to_string(service->Port()),
+                                               dir + "/store.jsonl", curl, loop, clock, sim);
+        store = sim_store.get();
+        Install();
+        IAPManager::Init();
+        ASSERT_TRUE(Settle([] { return IAPManager::GetInstance().IsReady(); }));
+    }
+    // Frames (with real network answers) until pred holds.
+    bool Settle(const std::function<bool()>& pred) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            StepFrames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    // Frames for a while, so answers that should not come have had their chance.
+    void Idle(int frames = 60) {
+        for (int i = 0; i < frames; ++i) {
+            StepFrames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    std::vector<std::string> States() {
+        std::vector<std::string> out;
+        for (const auto& o : book.All()) out.push_back(o.state);
+        return out;
+    }
+    int Gems() { return GoldManager::GetInstance().Gem(); }
+
+    std::string dir;
+    service::StoreOrderBook book;
+    std::atomic<std::int64_t> now_ms{1767225600000};
+    std::unique_ptr<test::RunningService> service;
+    CurlHttpClient curl;
+    SimScenario sim;
+    std::unique_ptr<SimStore> sim_store;
+    std::vector<std::string> told;
+    std::function<void(const std::string&)> saved_tell_;
+};
+
+TEST_F(SimStoreTest, ABoughtPackIsGrantedAndConfirmedAtTheCountrysPrice) {
+    Start(R"({"store": {"sheet": "auto-buy", "country": "DE"}})");
+    EXPECT_EQ(InAppString::GetString(kGem500), "4,99 €");
+    IAPManager::GetInstance().Purchase(kGem500);
+    ASSERT_TRUE(Settle([&] { return States() == std::vector<std::string>{"confirmed"}; }));
+    EXPECT_EQ(Gems(), 500);
+    EXPECT_EQ(memory_prefs.GetInt("ad_removed"), 1);
+    EXPECT_TRUE(told.empty());
+    std::ifstream record(dir + "/store.jsonl");
+    const std::string text((std::istreambuf_iterator<char>(record)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find(R"("answer":"buy","call":"sheet","mode":"auto-buy")"), std::string::npos) << text;
+}
+
+TEST_F(SimStoreTest, CancelledOrDeclinedPaymentsTakeNoOrderAndSaySo) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"store": {"sheet": "auto-cancel"}})", "iap_cancelled"},
+        {R"({"store": {"sheet": "auto-buy", "payment": "declined"}})", "iap_declined"},
+        {R"({"store": {"sheet": "manual"}})", "iap_cancelled"},  // no sheet to show in this test
+    };
+    for (const auto& [scenario, text] : cases) {
+        SCOPED_TRACE(scenario);
+        told.clear();
+        Start(scenario);
+        IAPManager::GetInstance().Purchase(kGem500);
+        ASSERT_TRUE(Settle([&] { return !told.empty(); }));
+        EXPECT_EQ(told, std::vector<std::string>{text});
+        EXPECT_TRUE(book.All().empty());
+        EXPECT_EQ(Gems(), 0);
+    }
+}
+
+TEST_F(SimStoreTest, ADeferredPaymentGrantsNothingUntilItIsApproved) {
+    Start(R"({"store": {"sheet": "auto-buy", "payment": "pending:2"}})");
+    IAPManager::GetInstance().Purchase(kGem500);
+    ASSERT_TRUE(Settle([&] { return !told.empty(); }));
+    EXPECT_EQ(told, std::vector<std::string>{"iap_deferred"});
+    EXPECT_EQ(States(), std::vector<std::string>{"deferred"});
+    EXPECT_EQ(Gems(), 0);
+    now_ms += 2000;  // approved; the store looks at the orders again a little later
+    ASSERT_TRUE(Settle([&] { return States() == std::vector<std::string>{"confirmed"}; }));
+    EXPECT_EQ(Gems(), 500);
+}
+
+TEST_F(SimStoreTest, ADroppedConfirmationIsDeliveredAgainAndGrantedOnce) {
+    Start(R"({"store": {"sheet": "auto-buy", "confirm": "drop"}})");
+    IAPManager::GetInstance().Purchase(kGem500);
+    ASSERT_TRUE(Settle([&] { return Gems() == 500; }));
+    Idle();
+    EXPECT_EQ(States(), std::vector<std::string>{"purchased"});
+    // The next start: the open order comes again, is confirmed, and is not granted twice.
+    test::ResetGameState();
+    Start("{}");
+    ASSERT_TRUE(Settle([&] { return States() == std::vector<std::string>{"confirmed"}; }));
+    EXPECT_EQ(Gems(), 500);
+}
+
+TEST_F(SimStoreTest, ATamperedReceiptGrantsNothingAndLeavesTheOrderOpen) {
+    for (const char* tamper : {"tampered", "forged", "missing", "no-tx"}) {
+        SCOPED_TRACE(tamper);
+        Start(std::string(R"({"store": {"sheet": "auto-buy", "receipt": ")") + tamper + R"("}})");
+        const std::size_t before = book.All().size();
+        IAPManager::GetInstance().Purchase(kGem500);
+        ASSERT_TRUE(Settle([&] { return book.All().size() == before + 1; }));
+        Idle();
+        EXPECT_EQ(Gems(), 0);
+        EXPECT_EQ(book.All().back().state, "purchased");
+    }
+}
+
+}  // namespace
+}  // namespace wobble
