@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <filesystem>
+#include <csignal>
 #include <fstream>
+#include <random>
 
 #include "economy/GoldManager.h"
 #include "monetisation/IAPManager.h"
@@ -16,6 +18,7 @@
 #include "service/ServiceServer.h"
 #include "service/StoreOrderBook.h"
 #include "service/StoreRoutes.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/GameFixture.h"
 #include "tests/support/RunningService.h"
 #include "tests/support/TestPaths.h"
@@ -162,6 +165,73 @@ TEST_F(SimStoreTest, ATamperedReceiptGrantsNothingAndLeavesTheOrderOpen) {
         EXPECT_EQ(Gems(), 0);
         EXPECT_EQ(book.All().back().state, "purchased");
     }
+}
+
+// A purchase run killed at random instants and restarted on what it left, against one store: every start
+// finds no grant or exactly one, never an order the store calls confirmed without its grant, and the
+// run ends with one grant and its order confirmed. A finished purchase starts over as a new player, so
+// the kills keep landing inside purchases.
+TEST(StoreKill, KilledAtRandomAPurchaseIsGrantedExactlyOnce) {
+    const std::string exe = WOBBLE_BINARY_DIR "/tests/store_buyer";
+    const std::string dir = test::MakeTempDir("store-kill");
+    service::StoreOrderBook book;
+    std::string why;
+    int player = 0;
+    auto new_player = [&] {
+        ++player;
+        std::filesystem::remove_all(dir + "/save");
+        std::filesystem::create_directories(dir + "/save");
+        ASSERT_TRUE(book.Open(dir + "/orders-" + std::to_string(player) + ".json", &why)) << why;
+    };
+    new_player();
+    test::RunningService service(std::make_unique<service::ServiceServer>(), {}, [&](httplib::Server& server) {
+        service::MountStoreRoutes(server, {WOBBLE_STORE_RECEIPT_KEY, &book, nullptr});
+    });
+    const std::string url = "http://127.0.0.1:" + std::to_string(service.Port());
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    // About as long as a purchase takes from the start of the program.
+    std::uniform_int_distribution<int> delay_ms(0, 40);
+    auto confirmed = [&] {
+        const auto all = book.All();
+        return all.size() == 1 && all[0].state == "confirmed";
+    };
+    constexpr int kKills = 50;
+    for (int round = 0; round <= kKills; ++round) {
+        SCOPED_TRACE("start " + std::to_string(round) + ", player " + std::to_string(player));
+        test::ChildProcess buyer({exe, dir + "/save", url});
+        ASSERT_TRUE(buyer.Running());
+        const std::string check = buyer.WaitForLine("check ", 20);
+        ASSERT_EQ(check.rfind("check ok ", 0), 0u) << check;
+        ASSERT_LE(book.All().size(), 1u);
+        if (confirmed()) {
+            ASSERT_EQ(check, "check ok 500 1") << "the store closed an order the save has not got";
+        }
+        ASSERT_EQ(buyer.WaitForLine("ready", 20), "ready");
+        if (round < kKills) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms(rng)));
+            buyer.Kill(SIGKILL);
+            buyer.Wait(5);
+            if (check == "check ok 500 1" && confirmed()) new_player();
+            continue;
+        }
+        // The last run is left to finish: the pack is granted and its order confirmed.
+        if (check != "check ok 500 1") {
+            ASSERT_EQ(buyer.WaitForLine("has 500", 20), "has 500");
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!confirmed() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        buyer.Kill(SIGKILL);
+        buyer.Wait(5);
+    }
+    EXPECT_TRUE(confirmed());
+    test::ChildProcess last({exe, dir + "/save", url, "--check-only"});
+    EXPECT_EQ(last.WaitForLine("check ", 20), "check ok 500 1");
+    // Kills that never reached a purchase would prove nothing.
+    EXPECT_GE(player, 3);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
