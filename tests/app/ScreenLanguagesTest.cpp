@@ -14,6 +14,9 @@
 #include "app/Boot.h"
 #include "economy/EconomyLinks.h"
 #include "economy/UpgradeDefine.h"
+#include "monetisation/IAPManager.h"
+#include "monetisation/InAppUtil.h"
+#include "monetisation/PopupStoreSheet.h"
 #include "platform/PreferencesSeed.h"
 #include "platform/render/RenderContext.h"
 #include "platform/scene/World.h"
@@ -105,6 +108,11 @@ void ShowHelp(int n) {
     help->SetVisible(true);
 }
 
+// The desktop store's purchase sheet for a product, waiting for the player.
+void ShowStoreSheet(const char* suffix, const char* price) {
+    ASSERT_NE(PopupStoreSheet::Show({InAppUtil::ProductId(suffix), price, "manual"}, [](bool) {}), nullptr);
+}
+
 // New screens and popups join here.
 const std::vector<ScreenCase>& Screens() {
     static const std::vector<ScreenCase> screens = {
@@ -147,6 +155,15 @@ const std::vector<ScreenCase>& Screens() {
         {"help1", kPlayingSave, "SceneGame", "PopupHelpUpgrade", [](const ScreenKit&) { ShowHelp(1); }},
         {"help2", kPlayingSave, "SceneGame", "PopupHelpUpgrade", [](const ScreenKit&) { ShowHelp(2); }},
         {"help3", kPlayingSave, "SceneGame", "PopupHelpUpgrade", [](const ScreenKit&) { ShowHelp(3); }},
+        {"store_sheet", kPlayingSave, "SceneGame", "PopupStoreSheet",
+         [](const ScreenKit&) { ShowStoreSheet(".gem500", "4,99 €"); }},
+        {"store_sheet_starter", kPlayingSave, "SceneGame", "PopupStoreSheet",
+         [](const ScreenKit&) { ShowStoreSheet(".starterpack1", "¥160"); }},
+        {"iap_deferred", kPlayingSave, "SceneGame", "PopupLock",
+         [](const ScreenKit&) { IAPManager::tell_player("iap_deferred"); }},
+        {"iap_failed", kPlayingSave, "SceneGame", "PopupLock",
+         [](const ScreenKit&) { IAPManager::tell_player("iap_failed"); }},
+        {"storefront", "{}", "storefront", nullptr, nullptr},
     };
     return screens;
 }
