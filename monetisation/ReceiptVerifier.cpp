@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/JsonText.h"
 #include "platform/ReceiptSignature.h"
 #include "services/StartupServices.h"
 
@@ -10,14 +11,6 @@
 #endif
 
 namespace wobble {
-
-namespace {
-// A text field of the payload; "" when absent or of another kind.
-std::string Text(const nlohmann::json& object, const char* name) {
-    auto it = object.find(name);
-    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-}  // namespace
 
 std::function<bool(const std::string&)> ReceiptVerifier::platform_signature;
 
@@ -50,8 +43,8 @@ ReceiptCheck ReceiptVerifier::Verify(const StoreOrder& order) const {
         check.why = "the receipt's payload is not readable";
         return check;
     }
-    const std::string tx = Text(fields, "tx");
-    const std::string product = Text(fields, "product");
+    const std::string tx = JsonText(fields, "tx");
+    const std::string product = JsonText(fields, "product");
     if (tx.empty() || tx != order.transaction_id) {
         check.why = "the receipt is for another transaction";
         return check;
@@ -60,7 +53,7 @@ ReceiptCheck ReceiptVerifier::Verify(const StoreOrder& order) const {
         check.why = "the receipt is for another product";
         return check;
     }
-    if (Text(fields, "state") != "purchased") {
+    if (JsonText(fields, "state") != "purchased") {
         check.why = "the receipt's payment is not complete";
         return check;
     }

@@ -5,6 +5,7 @@
 #include "platform/DeviceClock.h"
 #include "platform/FrameLoop.h"
 #include "platform/HttpClient.h"
+#include "platform/JsonText.h"
 #include "platform/Log.h"
 #include "platform/ReceiptSignature.h"
 #include "platform/SimScenario.h"
@@ -90,7 +91,7 @@ void SimStore::FetchProducts(const std::vector<StoreProductDefinition>& definiti
             }
             std::map<std::string, std::string> prices;
             for (const auto& p : body["products"])
-                if (p.is_object()) prices[p.value("id", "")] = p.value("price", "");
+                if (p.is_object()) prices[JsonText(p, "id")] = JsonText(p, "price");
             std::vector<StoreProduct> fetched;
             for (const auto& d : definitions) {
                 StoreProduct product;
@@ -182,10 +183,10 @@ void SimStore::Pay(const std::string& id) {
         }
         const json& order = body["order"];
         Record({{"call", "payment"}, {"product", id}, {"answer", defer_sec > 0 ? "deferred" : "ok"},
-                {"tx", order.value("tx", "")}});
+                {"tx", JsonText(order, "tx")}});
         if (defer_sec > 0) {
             StoreOrder deferred = none;
-            deferred.transaction_id = order.value("tx", "");
+            deferred.transaction_id = JsonText(order, "tx");
             Fail(deferred, "deferred");
             // The approval arrives like any open order, with the next look at the orders.
             loop_.Delay(defer_sec + 0.25, [this, alive = std::weak_ptr<bool>(alive_)] {
@@ -200,26 +201,26 @@ void SimStore::Pay(const std::string& id) {
 
 StoreOrder SimStore::Deliver(const json& order) {
     StoreOrder out;
-    out.transaction_id = order.value("tx", "");
-    out.cart = {order.value("product", "")};
+    out.transaction_id = JsonText(order, "tx");
+    out.cart = {JsonText(order, "product")};
     json receipt = order.contains("receipt") ? order["receipt"] : json();
     const std::string tamper = sim_.Next("store.receipt", "ok");
     if (tamper == "tampered" && receipt.is_object()) {
         // Someone between the store and the game claims the dearest pack for the price of this one.
-        json payload = json::parse(receipt.value("payload", ""), nullptr, false);
+        json payload = json::parse(JsonText(receipt, "payload"), nullptr, false);
         if (payload.is_object()) {
             payload["product"] = Dearer(out.cart[0]);
             out.cart = {payload["product"].get<std::string>()};
             receipt["payload"] = payload.dump();
         }
     } else if (tamper == "forged" && receipt.is_object()) {
-        receipt["signature"] = SignReceiptPayload("not-the-store's-key", receipt.value("payload", ""));
+        receipt["signature"] = SignReceiptPayload("not-the-store's-key", JsonText(receipt, "payload"));
     } else if (tamper == "missing") {
         receipt = json();
     } else if (tamper == "no-tx") {
         out.transaction_id.clear();
     }
-    if (tamper != "ok") Record({{"call", "receipt"}, {"tx", order.value("tx", "")}, {"answer", tamper}});
+    if (tamper != "ok") Record({{"call", "receipt"}, {"tx", JsonText(order, "tx")}, {"answer", tamper}});
     out.receipt = receipt.is_object() ? receipt.dump() : "";
     return out;
 }

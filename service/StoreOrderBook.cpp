@@ -66,7 +66,19 @@ bool StoreOrderBook::Open(const std::string& path, std::string* why) {
         if (why) *why = path + " is not an order book";
         return false;
     }
-    for (const auto& o : doc["orders"]) {
+    // A doctored field of the wrong kind makes the book unreadable rather than half read.
+    try {
+        ReadOrders(doc["orders"], orders_);
+    } catch (const nlohmann::json::exception&) {
+        orders_.clear();
+        if (why) *why = path + " is not an order book";
+        return false;
+    }
+    return true;
+}
+
+void StoreOrderBook::ReadOrders(const nlohmann::json& list, std::vector<StoreOrder>& orders) {
+    for (const auto& o : list) {
         if (!o.is_object()) continue;
         StoreOrder order;
         order.tx = o.value("tx", "");
@@ -77,9 +89,8 @@ bool StoreOrderBook::Open(const std::string& path, std::string* why) {
         order.ready_ms = o.value("ready_ms", std::int64_t{0});
         order.confirmed_ms = o.value("confirmed_ms", std::int64_t{0});
         if (order.tx.empty() || order.product.empty()) continue;
-        orders_.push_back(std::move(order));
+        orders.push_back(std::move(order));
     }
-    return true;
 }
 
 bool StoreOrderBook::SaveLocked(std::string* why) const {

@@ -3,6 +3,7 @@
 // in a file so that a killed or restarted service loses none. Safe to share between request threads.
 #include <cstdint>
 #include <mutex>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,6 +42,7 @@ private:
     // Writes the whole book to a temporary file, syncs it and renames it over the book.
     bool SaveLocked(std::string* why) const;
     bool PayDueLocked(std::int64_t now_ms);
+    static void ReadOrders(const nlohmann::json& list, std::vector<StoreOrder>& orders);
 
     mutable std::mutex mutex_;
     std::string path_;

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "platform/ReceiptSignature.h"
@@ -123,10 +124,13 @@ TEST_F(StoreRoutesTest, ABookThatCannotBeWrittenTakesNoOrder) {
     Get(client, "/store/purchase?product=app.gem100", 503);
     EXPECT_TRUE(book.All().empty());
 
-    std::ofstream(dir + "/bad.json") << "[1,2";
-    std::string why;
-    EXPECT_FALSE(book.Open(dir + "/bad.json", &why));
-    EXPECT_NE(why.find("not an order book"), std::string::npos) << why;
+    for (const char* text : {"[1,2", R"({"orders": [{"tx": "a", "product": "b", "created_ms": "soon"}]})"}) {
+        SCOPED_TRACE(text);
+        std::ofstream(dir + "/bad.json") << text;
+        std::string why;
+        EXPECT_FALSE(book.Open(dir + "/bad.json", &why));
+        EXPECT_NE(why.find("not an order book"), std::string::npos) << why;
+    }
 }
 
 }  // namespace
