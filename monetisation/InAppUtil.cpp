@@ -7,6 +7,7 @@
 #include "platform/Services.h"
 #include "progression/RewardFx.h"
 #include "services/FirebaseAnalyticsManager.h"
+#include "services/LocalizingManager.h"
 #include "services/SoundManager.h"
 
 #ifndef WOBBLE_APP_ID
@@ -35,6 +36,19 @@ const InAppProduct* InAppUtil::Find(const std::string& id) {
     for (const auto& p : kCatalogue)
         if (id == ProductId(p.suffix)) return &p;
     return nullptr;
+}
+
+std::string InAppUtil::Title(const std::string& id) {
+    const InAppProduct* p = Find(id);
+    if (!p) return id;
+    return p->starter_pack ? LocalizingManager::GetStr("iap_starter") : LocalizingManager::GetStr("iap_gems", p->gems);
+}
+
+std::string InAppUtil::Description(const std::string& id) {
+    const InAppProduct* p = Find(id);
+    if (!p) return "";
+    if (p->starter_pack) return LocalizingManager::GetStr("iap_gems", p->gems);
+    return p->removes_ads ? LocalizingManager::GetStr("PopPurchase-msg4") : "";
 }
 
 std::string InAppUtil::EventName(const std::string& id) {

@@ -23,6 +23,10 @@ public:
     // The catalogue entry of a full product id, or nullptr.
     static const InAppProduct* Find(const std::string& id);
     static bool IsShopProduct(const std::string& id) { return Find(id) != nullptr; }
+    // What a product is called on the purchase sheet ("500 Gems", "Starter Pack") and what comes with
+    // it ("+ No ads", the starter pack's gems); the id itself and "" outside the catalogue.
+    static std::string Title(const std::string& id);
+    static std::string Description(const std::string& id);
     // "gem500" for the analytics event of a product id.
     static std::string EventName(const std::string& id);
 

@@ -5,17 +5,9 @@
 #include "platform/Services.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
-#include "services/LocalizingManager.h"
 #include "shell/PopupManager.h"
 
 namespace wobble {
-
-namespace {
-Text* TextAt(Node& root, const char* path) {
-    Node* n = root.Find(path);
-    return n ? n->GetComponent<Text>() : nullptr;
-}
-}  // namespace
 
 void PopupStoreSheet::Register(SimStore* store) {
     PopupManager::RegisterPopup<PopupStoreSheet>(kName);
@@ -49,18 +41,9 @@ PopupStoreSheet* PopupStoreSheet::Show(const SimStore::Sheet& sheet, std::functi
 }
 
 void PopupStoreSheet::Fill(const SimStore::Sheet& sheet) {
-    const InAppProduct* p = InAppUtil::Find(sheet.product_id);
-    std::string title = sheet.product_id, desc;
-    if (p && p->starter_pack) {
-        title = LocalizingManager::GetStr("iap_starter");
-        desc = LocalizingManager::GetStr("iap_gems", p->gems);
-    } else if (p) {
-        title = LocalizingManager::GetStr("iap_gems", p->gems);
-        if (p->removes_ads) desc = LocalizingManager::GetStr("PopPurchase-msg4");
-    }
-    if (Text* t = TextAt(*node(), "pop_sheet/tf_title")) t->SetText(title);
-    if (Text* t = TextAt(*node(), "pop_sheet/tf_desc")) t->SetText(desc);
-    if (Text* t = TextAt(*node(), "pop_sheet/tf_price")) t->SetText(sheet.price);
+    if (Text* t = node()->FindComponent<Text>("pop_sheet/tf_title")) t->SetText(InAppUtil::Title(sheet.product_id));
+    if (Text* t = node()->FindComponent<Text>("pop_sheet/tf_desc")) t->SetText(InAppUtil::Description(sheet.product_id));
+    if (Text* t = node()->FindComponent<Text>("pop_sheet/tf_price")) t->SetText(sheet.price);
 }
 
 void PopupStoreSheet::Answer(bool buy) {

@@ -9,15 +9,10 @@
 #include "platform/scene/World.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
-#include "services/LocalizingManager.h"
 
 namespace wobble {
 
 namespace {
-Text* TextAt(Node* root, const std::string& path) {
-    Node* n = root ? root->Find(path) : nullptr;
-    return n ? n->GetComponent<Text>() : nullptr;
-}
 std::string RowPath(const InAppProduct& p) {
     return std::string("rows/slot_") + (p.suffix + 1);
 }
@@ -37,8 +32,7 @@ void StoreFront::OnEnable() {
     connections_.emplace_back(GoldManager::GetInstance().OnChangeGem.Add(refresh));
     connections_.emplace_back(StarterPackManager::OnChange().Add(refresh));
     for (const auto& p : InAppUtil::Catalogue()) {
-        Node* btn = node()->Find(RowPath(p) + "/btn");
-        auto* button = btn ? btn->GetComponent<Button>() : nullptr;
+        auto* button = node()->FindComponent<Button>(RowPath(p) + "/btn");
         if (!button) continue;
         const std::string id = InAppUtil::ProductId(p.suffix);
         connections_.emplace_back(button->onClick.Add([id] { InAppUtil::Purchase(id); }));
@@ -52,24 +46,19 @@ void StoreFront::OnDisable() {
 }
 
 void StoreFront::Refresh() {
-    if (Text* gem = TextAt(node(), "view_gem/tf_gem")) gem->SetText(std::to_string(GoldManager::GetInstance().Gem()));
+    if (Text* gem = node()->FindComponent<Text>("view_gem/tf_gem"))
+        gem->SetText(std::to_string(GoldManager::GetInstance().Gem()));
     IAPManager& iap = IAPManager::GetInstance();
     for (const auto& p : InAppUtil::Catalogue()) {
         Node* row = node()->Find(RowPath(p));
         if (!row) continue;
         const std::string id = InAppUtil::ProductId(p.suffix);
         row->SetActive(iap.IsAvailable(id));
-        if (Text* t = TextAt(row, "tf_title"))
-            t->SetText(p.starter_pack ? LocalizingManager::GetStr("iap_starter")
-                                      : LocalizingManager::GetStr("iap_gems", p.gems));
-        if (Text* t = TextAt(row, "tf_desc"))
-            t->SetText(p.removes_ads    ? LocalizingManager::GetStr("PopPurchase-msg4")
-                       : p.starter_pack ? LocalizingManager::GetStr("iap_gems", p.gems)
-                                        : "");
-        if (Text* t = TextAt(row, "btn/tf_pay")) t->SetText(InAppString::GetString(id));
-        if (p.starter_pack)
-            if (auto* b = row->Find("btn") ? row->Find("btn")->GetComponent<Button>() : nullptr)
-                b->interactable = StarterPackManager::CanPurchase();
+        if (Text* t = row->FindComponent<Text>("tf_title")) t->SetText(InAppUtil::Title(id));
+        if (Text* t = row->FindComponent<Text>("tf_desc")) t->SetText(InAppUtil::Description(id));
+        if (Text* t = row->FindComponent<Text>("btn/tf_pay")) t->SetText(InAppString::GetString(id));
+        if (auto* b = p.starter_pack ? row->FindComponent<Button>("btn") : nullptr)
+            b->interactable = StarterPackManager::CanPurchase();
     }
 }
 

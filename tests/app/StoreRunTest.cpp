@@ -4,7 +4,6 @@
 
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "platform/SqlitePreferencesStore.h"
 #include "tests/support/ChildProcess.h"
@@ -14,13 +13,6 @@ namespace wobble {
 namespace {
 
 const std::string kGame = std::string(WOBBLE_BINARY_DIR) + "/app/wobble-roo";
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class StoreRun : public ::testing::Test {
 protected:
@@ -44,7 +36,7 @@ protected:
     }
     std::vector<std::string> OrderStates() {
         std::vector<std::string> states;
-        const auto book = nlohmann::json::parse(Slurp(dir + "/orders.json"));
+        const auto book = nlohmann::json::parse(test::ReadFile(dir + "/orders.json"));
         for (const auto& o : book["orders"]) states.push_back(o["state"]);
         return states;
     }
@@ -69,8 +61,8 @@ TEST_F(StoreRun, ThePackBoughtOnTheSheetIsGrantedRecordedAndConfirmed) {
               0);
     ExpectGranted(data);
     EXPECT_EQ(OrderStates(), std::vector<std::string>{"confirmed"});
-    EXPECT_NE(Slurp(data + "/analytics.jsonl").find("\"shop-purchase_gem500\""), std::string::npos);
-    EXPECT_NE(Slurp(data + "/store.jsonl").find(R"("answer":"buy","call":"sheet","mode":"manual")"),
+    EXPECT_NE(test::ReadFile(data + "/analytics.jsonl").find("\"shop-purchase_gem500\""), std::string::npos);
+    EXPECT_NE(test::ReadFile(data + "/store.jsonl").find(R"("answer":"buy","call":"sheet","mode":"manual")"),
               std::string::npos);
 }
 

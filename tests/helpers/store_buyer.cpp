@@ -18,15 +18,12 @@
 #include "platform/Services.h"
 #include "platform/SimStore.h"
 #include "platform/SqlitePreferencesStore.h"
+#include "tests/support/ChildProcess.h"
 
 using namespace wobble;
+using test::ReportToParent;
 
 namespace {
-
-void Report(const std::string& line) {
-    const std::string text = line + "\n";
-    if (::write(STDOUT_FILENO, text.data(), text.size()) < 0) std::_Exit(1);
-}
 
 int GrantedCount(const std::string& list) {
     if (list.empty()) return 0;
@@ -68,17 +65,17 @@ int main(int argc, char** argv) {
     const int removed = prefs->GetInt("ad_removed");
     const int granted = GrantedCount(prefs->GetString(IAPManager::PREFS_GRANTED));
     const bool ok = (gems == 0 && removed == 0 && granted == 0) || (gems == 500 && removed == 1 && granted == 1);
-    Report((ok ? "check ok " : "check bad ") + std::to_string(gems) + " " + std::to_string(granted) +
+    ReportToParent((ok ? "check ok " : "check bad ") + std::to_string(gems) + " " + std::to_string(granted) +
            (ok ? "" : " ad_removed " + std::to_string(removed)));
     if (argc > 3) return 0;
-    Report("ready");
+    ReportToParent("ready");
 
     // The second change after connecting is the store's answer about open orders.
     IAPManager& iap = IAPManager::GetInstance();
     int changes = 0;
     ScopedConnection counting = iap.OnChanged.Add([&] { ++changes; });
     ScopedConnection reporting = GoldManager::GetInstance().OnChangeGem.Add(
-        [] { Report("has " + std::to_string(GoldManager::GetInstance().Gem())); });
+        [] { ReportToParent("has " + std::to_string(GoldManager::GetInstance().Gem())); });
     IAPManager::Init();
     bool bought = false;
     const std::string pack = InAppUtil::ProductId(".gem500");

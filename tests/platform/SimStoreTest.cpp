@@ -7,7 +7,6 @@
 #include <atomic>
 #include <filesystem>
 #include <csignal>
-#include <fstream>
 #include <random>
 
 #include "economy/GoldManager.h"
@@ -106,8 +105,7 @@ TEST_F(SimStoreTest, ABoughtPackIsGrantedAndConfirmedAtTheCountrysPrice) {
     EXPECT_EQ(Gems(), 500);
     EXPECT_EQ(memory_prefs.GetInt("ad_removed"), 1);
     EXPECT_TRUE(told.empty());
-    std::ifstream record(dir + "/store.jsonl");
-    const std::string text((std::istreambuf_iterator<char>(record)), std::istreambuf_iterator<char>());
+    const std::string text = test::ReadFile(dir + "/store.jsonl");
     EXPECT_NE(text.find(R"("answer":"buy","call":"sheet","mode":"auto-buy")"), std::string::npos) << text;
 }
 

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace wobble::test {
 
@@ -14,6 +16,13 @@ std::string MakeTempDir(const std::string& label) {
     std::filesystem::remove_all(base);
     std::filesystem::create_directories(base);
     return base.string();
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 }  // namespace wobble::test
