@@ -54,7 +54,11 @@ void StoreFront::Refresh() {
         if (!row) continue;
         const std::string id = InAppUtil::ProductId(p.suffix);
         row->SetActive(iap.IsAvailable(id));
-        if (Text* t = row->FindComponent<Text>("tf_title")) t->SetText(InAppUtil::Title(id));
+        // A pack with nothing beside it keeps its title on the row's middle line.
+        if (Text* t = row->FindComponent<Text>("tf_title")) {
+            t->SetText(InAppUtil::Title(id));
+            t->node()->position.y = InAppUtil::Description(id).empty() ? 0 : 14;
+        }
         if (Text* t = row->FindComponent<Text>("tf_desc")) t->SetText(InAppUtil::Description(id));
         if (Text* t = row->FindComponent<Text>("btn/tf_pay")) t->SetText(InAppString::GetString(id));
         if (auto* b = p.starter_pack ? row->FindComponent<Button>("btn") : nullptr)

@@ -113,6 +113,13 @@ void ShowStoreSheet(const char* suffix, const char* price) {
     ASSERT_NE(PopupStoreSheet::Show({InAppUtil::ProductId(suffix), price, "manual"}, [](bool) {}), nullptr);
 }
 
+// The store front's rows as a store that sells everything shows them (the test has no store).
+void ShowEveryStoreRow() {
+    Node* rows = World::Get().SceneRoot().Child(0)->Find("rows");
+    ASSERT_NE(rows, nullptr);
+    for (std::size_t i = 0; i < rows->ChildCount(); ++i) rows->Child(i)->SetActive(true);
+}
+
 // New screens and popups join here.
 const std::vector<ScreenCase>& Screens() {
     static const std::vector<ScreenCase> screens = {
@@ -163,7 +170,7 @@ const std::vector<ScreenCase>& Screens() {
          [](const ScreenKit&) { IAPManager::tell_player("iap_deferred"); }},
         {"iap_failed", kPlayingSave, "SceneGame", "PopupLock",
          [](const ScreenKit&) { IAPManager::tell_player("iap_failed"); }},
-        {"storefront", "{}", "storefront", nullptr, nullptr},
+        {"storefront", "{}", "storefront", nullptr, [](const ScreenKit&) { ShowEveryStoreRow(); }},
     };
     return screens;
 }
