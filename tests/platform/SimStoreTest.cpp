@@ -186,15 +186,35 @@ TEST(StoreKill, KilledAtRandomAPurchaseIsGrantedExactlyOnce) {
         service::MountStoreRoutes(server, {WOBBLE_STORE_RECEIPT_KEY, &book, nullptr});
     });
     const std::string url = "http://127.0.0.1:" + std::to_string(service.Port());
-    const unsigned seed = std::random_device{}();
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    std::mt19937 rng(seed);
-    // About as long as a purchase takes from the start of the program.
-    std::uniform_int_distribution<int> delay_ms(0, 40);
     auto confirmed = [&] {
         const auto all = book.All();
         return all.size() == 1 && all[0].state == "confirmed";
     };
+    auto wait_confirmed = [&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!confirmed() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    // One whole purchase first, to learn how long it takes on this machine (sanitizers, load).
+    int purchase_ms = 0;
+    {
+        test::ChildProcess buyer({exe, dir + "/save", url});
+        ASSERT_EQ(buyer.WaitForLine("ready", 20), "ready");
+        const auto ready = std::chrono::steady_clock::now();
+        ASSERT_EQ(buyer.WaitForLine("has 500", 20), "has 500");
+        wait_confirmed();
+        ASSERT_TRUE(confirmed());
+        purchase_ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           std::chrono::steady_clock::now() - ready)
+                                           .count());
+        buyer.Kill(SIGKILL);
+        buyer.Wait(5);
+        new_player();
+    }
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", a purchase takes " + std::to_string(purchase_ms) + " ms");
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> delay_ms(0, purchase_ms * 3 / 2 + 1);
     constexpr int kKills = 50;
     for (int round = 0; round <= kKills; ++round) {
         SCOPED_TRACE("start " + std::to_string(round) + ", player " + std::to_string(player));
@@ -218,16 +238,14 @@ TEST(StoreKill, KilledAtRandomAPurchaseIsGrantedExactlyOnce) {
         if (check != "check ok 500 1") {
             ASSERT_EQ(buyer.WaitForLine("has 500", 20), "has 500");
         }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!confirmed() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        wait_confirmed();
         buyer.Kill(SIGKILL);
         buyer.Wait(5);
     }
     EXPECT_TRUE(confirmed());
     test::ChildProcess last({exe, dir + "/save", url, "--check-only"});
     EXPECT_EQ(last.WaitForLine("check ", 20), "check ok 500 1");
-    // Kills that never reached a purchase would prove nothing.
+    // Kills that never let a purchase finish would prove little.
     EXPECT_GE(player, 3);
     std::filesystem::remove_all(dir);
 }
