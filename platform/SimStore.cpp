@@ -188,10 +188,9 @@ void SimStore::Pay(const std::string& id) {
             StoreOrder deferred = none;
             deferred.transaction_id = JsonText(order, "tx");
             Fail(deferred, "deferred");
-            // The approval arrives like any open order, with the next look at the orders.
-            loop_.Delay(defer_sec + 0.25, [this, alive = std::weak_ptr<bool>(alive_)] {
-                if (!alive.expired()) FetchPurchases();
-            }, TimeKind::Unscaled);
+            // The approval arrives like any open order, with a later look at the orders.
+            awaiting_approval_.insert(deferred.transaction_id);
+            LookForApprovals(defer_sec + 0.25, 30);
             return;
         }
         StoreOrder delivered = Deliver(order);
@@ -238,6 +237,15 @@ void SimStore::Confirm(const StoreOrder& order) {
     });
 }
 
+void SimStore::LookForApprovals(double after_sec, int tries) {
+    loop_.Delay(after_sec, [this, tries, alive = std::weak_ptr<bool>(alive_)] {
+        if (alive.expired() || awaiting_approval_.empty()) return;
+        FetchPurchases();
+        // The service approves on its own clock, which a fast run outpaces: look again a while.
+        if (tries > 1) LookForApprovals(1.0, tries - 1);
+    }, TimeKind::Unscaled);
+}
+
 void SimStore::FetchPurchases() {
     Get("/store/orders", [this](bool ok, const json& body) {
         if (!ok || !body.contains("orders") || !body["orders"].is_array()) {
@@ -246,8 +254,11 @@ void SimStore::FetchPurchases() {
             return;
         }
         std::vector<StoreOrder> orders;
-        for (const auto& o : body["orders"])
-            if (o.is_object()) orders.push_back(Deliver(o));
+        for (const auto& o : body["orders"]) {
+            if (!o.is_object()) continue;
+            awaiting_approval_.erase(JsonText(o, "tx"));
+            orders.push_back(Deliver(o));
+        }
         Record({{"call", "orders"}, {"answer", "ok"}, {"open", orders.size()}});
         if (notifications_.purchases_fetched) notifications_.purchases_fetched(orders);
         // Open orders come again until the game confirms them.

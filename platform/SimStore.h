@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include <nlohmann/json_fwd.hpp>
@@ -60,6 +61,9 @@ private:
     // An order from the service as the game receives it, after the scenario's receipt tampering.
     StoreOrder Deliver(const nlohmann::json& order);
     void Fail(const StoreOrder& order, const std::string& reason);
+    // Looks at the orders after after_sec, and again each second up to tries times, until every
+    // deferred payment has come.
+    void LookForApprovals(double after_sec, int tries);
     void Record(nlohmann::json line);
 
     std::string service_url_;
@@ -73,6 +77,7 @@ private:
     std::map<std::string, StoreProduct> products_;
     std::string country_;
     bool purchasing_ = false;
+    std::set<std::string> awaiting_approval_;
     std::FILE* record_ = nullptr;
     // Answers that arrive after the store is gone are dropped.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -134,7 +134,10 @@ TEST_F(SimStoreTest, ADeferredPaymentGrantsNothingUntilItIsApproved) {
     EXPECT_EQ(told, std::vector<std::string>{"iap_deferred"});
     EXPECT_EQ(States(), std::vector<std::string>{"deferred"});
     EXPECT_EQ(Gems(), 0);
-    now_ms += 2000;  // approved; the store looks at the orders again a little later
+    Idle(200);  // past the approval time of the game's clock, but not yet of the service's
+    EXPECT_EQ(States(), std::vector<std::string>{"deferred"});
+    EXPECT_EQ(Gems(), 0);
+    now_ms += 2000;  // approved; the store keeps looking at the orders until it comes
     ASSERT_TRUE(Settle([&] { return States() == std::vector<std::string>{"confirmed"}; }));
     EXPECT_EQ(Gems(), 500);
 }
