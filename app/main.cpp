@@ -21,8 +21,8 @@
 #include "platform/Random.h"
 #include "platform/SdlAudioDevice.h"
 #include "platform/SdlVibration.h"
-#include "platform/SimStore.h"
 #include "platform/Services.h"
+#include "platform/SimStore.h"
 #include "platform/SqlitePreferencesStore.h"
 #include "platform/scene/Input.h"
 #include "platform/scene/InputScript.h"
@@ -120,8 +120,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<StoreService> purchases;
     if (!options.headless || sim.Loaded()) {
         purchases = std::make_unique<SimStore>(options.service_url,
-                                               (std::filesystem::path(data_dir) / "store.jsonl").string(), http,
-                                               loop, clock, sim);
+                                               (std::filesystem::path(data_dir) / "store.jsonl").string(),
+                                               http, loop, clock, sim);
     } else {
         purchases = std::make_unique<OfflineStore>();
     }

@@ -21,7 +21,8 @@ void ButtonRestore::OnDisable() {
 }
 
 void ButtonRestore::Register() {
-    Templates::RegisterComponent("ButtonRestore", [](Node& n, TemplateFields&) { n.AddComponent<ButtonRestore>(); });
+    Templates::RegisterComponent("ButtonRestore",
+                                 [](Node& n, TemplateFields&) { n.AddComponent<ButtonRestore>(); });
 }
 
 }  // namespace wobble

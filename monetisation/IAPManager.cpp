@@ -234,7 +234,8 @@ void IAPManager::OnPurchasePending(const StoreOrder& order) {
         SaveGranted();
         InAppUtil::Complete(check.product);
         if (!batch.Commit()) {
-            Log::Error("store", Describe(tx) + " could not be saved; it stays open for the store to deliver again");
+            Log::Error("store",
+                       Describe(tx) + " could not be saved; it stays open for the store to deliver again");
             _grantedLoaded = false;
             LoadGranted();
             wallet.Reload();

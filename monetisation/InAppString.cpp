@@ -10,7 +10,8 @@ namespace {
 std::map<std::string, std::string>& Prices() {
     static std::map<std::string, std::string> prices;
     if (prices.empty())
-        for (const auto& p : InAppUtil::Catalogue()) prices[InAppUtil::ProductId(p.suffix)] = p.fallback_price;
+        for (const auto& p : InAppUtil::Catalogue())
+            prices[InAppUtil::ProductId(p.suffix)] = p.fallback_price;
     return prices;
 }
 }  // namespace

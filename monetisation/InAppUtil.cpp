@@ -18,9 +18,9 @@ namespace wobble {
 
 namespace {
 constexpr InAppProduct kCatalogue[] = {
-    {".gem100", "$0.99", 100, false, false},    {".gem500", "$4.99", 500, true, false},
-    {".gem1200", "$9.99", 1200, true, false},   {".gem2500", "$19.99", 2500, true, false},
-    {".gem6500", "$49.99", 6500, true, false},  {".starterpack1", "$0.99", 1200, false, true},
+    {".gem100", "$0.99", 100, false, false},   {".gem500", "$4.99", 500, true, false},
+    {".gem1200", "$9.99", 1200, true, false},  {".gem2500", "$19.99", 2500, true, false},
+    {".gem6500", "$49.99", 6500, true, false}, {".starterpack1", "$0.99", 1200, false, true},
 };
 }  // namespace
 
@@ -41,7 +41,8 @@ const InAppProduct* InAppUtil::Find(const std::string& id) {
 std::string InAppUtil::Title(const std::string& id) {
     const InAppProduct* p = Find(id);
     if (!p) return id;
-    return p->starter_pack ? LocalizingManager::GetStr("iap_starter") : LocalizingManager::GetStr("iap_gems", p->gems);
+    return p->starter_pack ? LocalizingManager::GetStr("iap_starter")
+                           : LocalizingManager::GetStr("iap_gems", p->gems);
 }
 
 std::string InAppUtil::Description(const std::string& id) {

@@ -32,7 +32,8 @@ PopupStoreSheet* PopupStoreSheet::Show(const SimStore::Sheet& sheet, std::functi
     if (sheet.mode == "auto-buy" || sheet.mode == "auto-cancel") {
         const bool buy = sheet.mode == "auto-buy";
         popup->auto_answer_ = Services::Loop().Delay(
-            SimStore::kAutoAnswerSec, [h = popup->handle(), buy] {
+            SimStore::kAutoAnswerSec,
+            [h = popup->handle(), buy] {
                 if (auto* self = Resolve<PopupStoreSheet>(h)) self->Answer(buy);
             },
             TimeKind::Unscaled);
@@ -41,8 +42,10 @@ PopupStoreSheet* PopupStoreSheet::Show(const SimStore::Sheet& sheet, std::functi
 }
 
 void PopupStoreSheet::Fill(const SimStore::Sheet& sheet) {
-    if (Text* t = node()->FindComponent<Text>("pop_sheet/tf_title")) t->SetText(InAppUtil::Title(sheet.product_id));
-    if (Text* t = node()->FindComponent<Text>("pop_sheet/tf_desc")) t->SetText(InAppUtil::Description(sheet.product_id));
+    if (Text* t = node()->FindComponent<Text>("pop_sheet/tf_title"))
+        t->SetText(InAppUtil::Title(sheet.product_id));
+    if (Text* t = node()->FindComponent<Text>("pop_sheet/tf_desc"))
+        t->SetText(InAppUtil::Description(sheet.product_id));
     if (Text* t = node()->FindComponent<Text>("pop_sheet/tf_price")) t->SetText(sheet.price);
 }
 

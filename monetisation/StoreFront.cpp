@@ -19,8 +19,10 @@ std::string RowPath(const InAppProduct& p) {
 }  // namespace
 
 void StoreFront::Register() {
-    Templates::RegisterComponent("StoreFront", [](Node& n, TemplateFields&) { n.AddComponent<StoreFront>(); });
-    World::Get().RegisterScene(kSceneName, [] { return Templates::Instantiate("Prefabs/Scenes/StoreFront"); });
+    Templates::RegisterComponent("StoreFront",
+                                 [](Node& n, TemplateFields&) { n.AddComponent<StoreFront>(); });
+    World::Get().RegisterScene(kSceneName,
+                               [] { return Templates::Instantiate("Prefabs/Scenes/StoreFront"); });
 }
 
 void StoreFront::OnEnable() {

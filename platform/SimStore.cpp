@@ -73,10 +73,11 @@ void SimStore::Connect(std::function<void(bool, const std::string&)> done) {
         });
         return;
     }
-    Get("/store/products?country=" + EscapeUrl(country_), [this, done = std::move(done)](bool ok, const json&) {
-        Record({{"call", "connect"}, {"answer", ok ? "ok" : "unreachable"}});
-        if (done) done(ok, ok ? "" : "the store's service cannot be reached");
-    });
+    Get("/store/products?country=" + EscapeUrl(country_),
+        [this, done = std::move(done)](bool ok, const json&) {
+            Record({{"call", "connect"}, {"answer", ok ? "ok" : "unreachable"}});
+            if (done) done(ok, ok ? "" : "the store's service cannot be reached");
+        });
 }
 
 void SimStore::FetchProducts(const std::vector<StoreProductDefinition>& definitions) {
@@ -147,7 +148,8 @@ void SimStore::Purchase(const std::string& id) {
     };
     if (presenter_) return presenter_(sheet, answer);
     // No sheet to show (a run without the game's screens): automatic answers come by themselves.
-    if (sheet.mode == "manual") Log::Warn("store", "no purchase sheet can be shown; the purchase is cancelled");
+    if (sheet.mode == "manual")
+        Log::Warn("store", "no purchase sheet can be shown; the purchase is cancelled");
     loop_.Delay(sheet.mode == "manual" ? 0 : kAutoAnswerSec,
                 [answer, buy = sheet.mode == "auto-buy"]() mutable { answer(buy); });
 }
@@ -182,7 +184,9 @@ void SimStore::Pay(const std::string& id) {
             return Fail(none, "network");
         }
         const json& order = body["order"];
-        Record({{"call", "payment"}, {"product", id}, {"answer", defer_sec > 0 ? "deferred" : "ok"},
+        Record({{"call", "payment"},
+                {"product", id},
+                {"answer", defer_sec > 0 ? "deferred" : "ok"},
                 {"tx", JsonText(order, "tx")}});
         if (defer_sec > 0) {
             StoreOrder deferred = none;
@@ -238,12 +242,15 @@ void SimStore::Confirm(const StoreOrder& order) {
 }
 
 void SimStore::LookForApprovals(double after_sec, int tries) {
-    loop_.Delay(after_sec, [this, tries, alive = std::weak_ptr<bool>(alive_)] {
-        if (alive.expired() || awaiting_approval_.empty()) return;
-        FetchPurchases();
-        // The service approves on its own clock, which a fast run outpaces: look again a while.
-        if (tries > 1) LookForApprovals(1.0, tries - 1);
-    }, TimeKind::Unscaled);
+    loop_.Delay(
+        after_sec,
+        [this, tries, alive = std::weak_ptr<bool>(alive_)] {
+            if (alive.expired() || awaiting_approval_.empty()) return;
+            FetchPurchases();
+            // The service approves on its own clock, which a fast run outpaces: look again a while.
+            if (tries > 1) LookForApprovals(1.0, tries - 1);
+        },
+        TimeKind::Unscaled);
 }
 
 void SimStore::FetchPurchases() {

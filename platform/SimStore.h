@@ -56,7 +56,8 @@ public:
     static constexpr double kAutoAnswerSec = 0.6;
 
 private:
-    void Get(const std::string& path_and_query, std::function<void(bool ok, const nlohmann::json& body)> done);
+    void Get(const std::string& path_and_query,
+             std::function<void(bool ok, const nlohmann::json& body)> done);
     void Pay(const std::string& id);
     // An order from the service as the game receives it, after the scenario's receipt tampering.
     StoreOrder Deliver(const nlohmann::json& order);

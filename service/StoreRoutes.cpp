@@ -59,11 +59,11 @@ std::string CountryOf(const httplib::Request& request) {
 nlohmann::json OrderJson(const StoreOrder& order, const std::string& key) {
     nlohmann::json out = {{"tx", order.tx}, {"product", order.product}, {"state", order.state}};
     if (order.state == "purchased") {
-        const std::string payload = nlohmann::json{{"tx", order.tx},
-                                                   {"product", order.product},
-                                                   {"state", "purchased"},
-                                                   {"time", order.created_ms}}
-                                        .dump();
+        const std::string payload = nlohmann::json{
+            {"tx", order.tx},
+            {"product", order.product},
+            {"state", "purchased"},
+            {"time", order.created_ms}}.dump();
         out["receipt"] = {{"payload", payload}, {"signature", SignReceiptPayload(key, payload)}};
     }
     return out;
@@ -103,22 +103,23 @@ void MountStoreRoutes(httplib::Server& server, const StoreOptions& options) {
         Answer(response, 200, {{"country", country}, {"products", products}});
     });
 
-    server.Get("/store/purchase", [book, key, now_ms](const httplib::Request& request, httplib::Response& response) {
-        const std::string product = request.get_param_value("product");
-        if (!FindPack(product)) return Answer(response, 404, {{"error", "no such product"}});
-        std::int64_t defer_sec = 0;
-        const std::string defer = request.get_param_value("defer_sec");
-        if (!defer.empty()) {
-            try {
-                defer_sec = std::clamp<std::int64_t>(std::stoll(defer), 0, 86400);
-            } catch (...) {
-                return Answer(response, 400, {{"error", "defer_sec wants seconds"}});
-            }
-        }
-        auto order = book->Take(product, CountryOf(request), defer_sec * 1000, now_ms());
-        if (!order) return Answer(response, 503, {{"error", "the order could not be saved"}});
-        Answer(response, 200, {{"order", OrderJson(*order, key)}});
-    });
+    server.Get("/store/purchase",
+               [book, key, now_ms](const httplib::Request& request, httplib::Response& response) {
+                   const std::string product = request.get_param_value("product");
+                   if (!FindPack(product)) return Answer(response, 404, {{"error", "no such product"}});
+                   std::int64_t defer_sec = 0;
+                   const std::string defer = request.get_param_value("defer_sec");
+                   if (!defer.empty()) {
+                       try {
+                           defer_sec = std::clamp<std::int64_t>(std::stoll(defer), 0, 86400);
+                       } catch (...) {
+                           return Answer(response, 400, {{"error", "defer_sec wants seconds"}});
+                       }
+                   }
+                   auto order = book->Take(product, CountryOf(request), defer_sec * 1000, now_ms());
+                   if (!order) return Answer(response, 503, {{"error", "the order could not be saved"}});
+                   Answer(response, 200, {{"order", OrderJson(*order, key)}});
+               });
 
     server.Get("/store/orders", [book, key, now_ms](const httplib::Request&, httplib::Response& response) {
         nlohmann::json orders = nlohmann::json::array();
@@ -126,20 +127,21 @@ void MountStoreRoutes(httplib::Server& server, const StoreOptions& options) {
         Answer(response, 200, {{"orders", orders}});
     });
 
-    server.Get("/store/confirm", [book, now_ms](const httplib::Request& request, httplib::Response& response) {
-        const std::string tx = request.get_param_value("tx");
-        switch (book->Confirm(tx, now_ms())) {
-        case StoreOrderBook::ConfirmResult::Confirmed:
-        case StoreOrderBook::ConfirmResult::AlreadyConfirmed:
-            return Answer(response, 200, {{"tx", tx}, {"state", "confirmed"}});
-        case StoreOrderBook::ConfirmResult::Unknown:
-            return Answer(response, 404, {{"error", "no such order"}});
-        case StoreOrderBook::ConfirmResult::NotPaid:
-            return Answer(response, 409, {{"error", "the order is not paid yet"}});
-        case StoreOrderBook::ConfirmResult::NotSaved:
-            return Answer(response, 503, {{"error", "the confirmation could not be saved"}});
-        }
-    });
+    server.Get("/store/confirm",
+               [book, now_ms](const httplib::Request& request, httplib::Response& response) {
+                   const std::string tx = request.get_param_value("tx");
+                   switch (book->Confirm(tx, now_ms())) {
+                       case StoreOrderBook::ConfirmResult::Confirmed:
+                       case StoreOrderBook::ConfirmResult::AlreadyConfirmed:
+                           return Answer(response, 200, {{"tx", tx}, {"state", "confirmed"}});
+                       case StoreOrderBook::ConfirmResult::Unknown:
+                           return Answer(response, 404, {{"error", "no such order"}});
+                       case StoreOrderBook::ConfirmResult::NotPaid:
+                           return Answer(response, 409, {{"error", "the order is not paid yet"}});
+                       case StoreOrderBook::ConfirmResult::NotSaved:
+                           return Answer(response, 503, {{"error", "the confirmation could not be saved"}});
+                   }
+               });
 }
 
 }  // namespace wobble::service

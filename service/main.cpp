@@ -50,8 +50,8 @@ std::string ParseFlags(int argc, char** argv, Flags& flags) {
             flags.help = true;
             continue;
         }
-        if (arg != "--port" && arg != "--bind" && arg != "--cert" && arg != "--key" && arg != "--receipt-key" &&
-            arg != "--orders") {
+        if (arg != "--port" && arg != "--bind" && arg != "--cert" && arg != "--key" &&
+            arg != "--receipt-key" && arg != "--orders") {
             return "unknown option " + std::string(arg);
         }
         if (i + 1 >= argc) return std::string(arg) + " needs a value";

@@ -30,8 +30,8 @@ protected:
         std::ofstream(dir + "/sim.json") << scenario;
         std::ofstream(dir + "/buy.script") << script;
         test::ChildProcess game({kGame, "--headless", "--fast", "--frames", "260", "--scene", "storefront",
-                                 "--data-dir", data, "--sim", dir + "/sim.json", "--script", dir + "/buy.script",
-                                 "--service-url", url});
+                                 "--data-dir", data, "--sim", dir + "/sim.json", "--script",
+                                 dir + "/buy.script", "--service-url", url});
         return game.Wait(120);
     }
     std::vector<std::string> OrderStates() {

@@ -64,9 +64,10 @@ int main(int argc, char** argv) {
     const int gems = GoldManager::GetInstance().Gem();
     const int removed = prefs->GetInt("ad_removed");
     const int granted = GrantedCount(prefs->GetString(IAPManager::PREFS_GRANTED));
-    const bool ok = (gems == 0 && removed == 0 && granted == 0) || (gems == 500 && removed == 1 && granted == 1);
+    const bool ok =
+        (gems == 0 && removed == 0 && granted == 0) || (gems == 500 && removed == 1 && granted == 1);
     ReportToParent((ok ? "check ok " : "check bad ") + std::to_string(gems) + " " + std::to_string(granted) +
-           (ok ? "" : " ad_removed " + std::to_string(removed)));
+                   (ok ? "" : " ad_removed " + std::to_string(removed)));
     if (argc > 3) return 0;
     ReportToParent("ready");
 

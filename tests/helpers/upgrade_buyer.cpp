@@ -15,8 +15,8 @@
 #include "economy/UpgradeManager.h"
 #include "platform/Services.h"
 #include "platform/SqlitePreferencesStore.h"
-#include "tests/support/ChildProcess.h"
 #include "platform/TextNumbers.h"
+#include "tests/support/ChildProcess.h"
 
 using namespace wobble;
 using test::ReportToParent;
@@ -88,8 +88,8 @@ int main(int argc, char** argv) {
         ReportToParent("check ok " + std::to_string(levels));
     } else {
         ReportToParent("check bad: gold " + DoubleToRoundTrip(wallet.Gold()) + ", income " +
-               DoubleToRoundTrip(Income()) + " and " + std::to_string(levels) + " levels paid " +
-               DoubleToRoundTrip(paid));
+                       DoubleToRoundTrip(Income()) + " and " + std::to_string(levels) + " levels paid " +
+                       DoubleToRoundTrip(paid));
     }
     if (argc > 2) return 0;
     ReportToParent("ready");

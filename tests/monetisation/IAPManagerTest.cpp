@@ -102,13 +102,39 @@ TEST_F(IAPManagerTest, AnOrderWhoseReceiptDoesNotHoldGrantsNothingAndStaysOpen) 
         StoreOrder order;
     };
     std::vector<Case> cases = {
-        {"payload edited to the dearest pack", edit_payload(good, "product", InAppUtil::ProductId(".gem6500"))},
+        {"payload edited to the dearest pack",
+         edit_payload(good, "product", InAppUtil::ProductId(".gem6500"))},
         {"signed with another key", test::FakeStore::Paid(kGem500, "tx-1", "another key")},
-        {"no receipt", [&] { auto o = good; o.receipt.clear(); return o; }()},
-        {"unreadable receipt", [&] { auto o = good; o.receipt = "{\"payload\": 3"; return o; }()},
-        {"no transaction id", [&] { auto o = good; o.transaction_id.clear(); return o; }()},
-        {"receipt of another transaction", [&] { auto o = good; o.transaction_id = "tx-2"; return o; }()},
-        {"cart of another product", [&] { auto o = good; o.cart = {kGem100}; return o; }()},
+        {"no receipt",
+         [&] {
+             auto o = good;
+             o.receipt.clear();
+             return o;
+         }()},
+        {"unreadable receipt",
+         [&] {
+             auto o = good;
+             o.receipt = "{\"payload\": 3";
+             return o;
+         }()},
+        {"no transaction id",
+         [&] {
+             auto o = good;
+             o.transaction_id.clear();
+             return o;
+         }()},
+        {"receipt of another transaction",
+         [&] {
+             auto o = good;
+             o.transaction_id = "tx-2";
+             return o;
+         }()},
+        {"cart of another product",
+         [&] {
+             auto o = good;
+             o.cart = {kGem100};
+             return o;
+         }()},
         {"payment not complete", test::FakeStore::Paid(kGem500, "tx-1")},
         {"a product this game does not sell", test::FakeStore::Paid("com.other.gem500x", "tx-1")},
     };
@@ -116,7 +142,8 @@ TEST_F(IAPManagerTest, AnOrderWhoseReceiptDoesNotHoldGrantsNothingAndStaysOpen) 
     {
         const std::string payload = R"({"product":")" + kGem500 + R"(","state":"deferred","tx":"tx-1"})";
         cases[7].order.receipt =
-            nlohmann::json{{"payload", payload}, {"signature", SignReceiptPayload(WOBBLE_STORE_RECEIPT_KEY, payload)}}
+            nlohmann::json{{"payload", payload},
+                           {"signature", SignReceiptPayload(WOBBLE_STORE_RECEIPT_KEY, payload)}}
                 .dump();
     }
     for (const auto& c : cases) {

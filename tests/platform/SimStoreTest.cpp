@@ -5,8 +5,8 @@
 #include <httplib.h>
 
 #include <atomic>
-#include <filesystem>
 #include <csignal>
+#include <filesystem>
 #include <random>
 
 #include "economy/GoldManager.h"
@@ -34,8 +34,10 @@ protected:
         std::string why;
         ASSERT_TRUE(book.Open(dir + "/orders.json", &why)) << why;
         service = std::make_unique<test::RunningService>(
-            std::make_unique<service::ServiceServer>(), service::ServiceOptions{}, [this](httplib::Server& server) {
-                service::MountStoreRoutes(server, {WOBBLE_STORE_RECEIPT_KEY, &book, [this] { return now_ms.load(); }});
+            std::make_unique<service::ServiceServer>(), service::ServiceOptions{},
+            [this](httplib::Server& server) {
+                service::MountStoreRoutes(
+                    server, {WOBBLE_STORE_RECEIPT_KEY, &book, [this] { return now_ms.load(); }});
             });
         http = &curl;
         GameFixture::SetUp();
@@ -185,9 +187,10 @@ TEST(StoreKill, KilledAtRandomAPurchaseIsGrantedExactlyOnce) {
         ASSERT_TRUE(book.Open(dir + "/orders-" + std::to_string(player) + ".json", &why)) << why;
     };
     new_player();
-    test::RunningService service(std::make_unique<service::ServiceServer>(), {}, [&](httplib::Server& server) {
-        service::MountStoreRoutes(server, {WOBBLE_STORE_RECEIPT_KEY, &book, nullptr});
-    });
+    test::RunningService service(
+        std::make_unique<service::ServiceServer>(), {}, [&](httplib::Server& server) {
+            service::MountStoreRoutes(server, {WOBBLE_STORE_RECEIPT_KEY, &book, nullptr});
+        });
     const std::string url = "http://127.0.0.1:" + std::to_string(service.Port());
     auto confirmed = [&] {
         const auto all = book.All();
@@ -207,15 +210,16 @@ TEST(StoreKill, KilledAtRandomAPurchaseIsGrantedExactlyOnce) {
         ASSERT_EQ(buyer.WaitForLine("has 500", 20), "has 500");
         wait_confirmed();
         ASSERT_TRUE(confirmed());
-        purchase_ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                           std::chrono::steady_clock::now() - ready)
-                                           .count());
+        purchase_ms = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - ready)
+                .count());
         buyer.Kill(SIGKILL);
         buyer.Wait(5);
         new_player();
     }
     const unsigned seed = std::random_device{}();
-    SCOPED_TRACE("seed " + std::to_string(seed) + ", a purchase takes " + std::to_string(purchase_ms) + " ms");
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", a purchase takes " + std::to_string(purchase_ms) +
+                 " ms");
     std::mt19937 rng(seed);
     std::uniform_int_distribution<int> delay_ms(0, purchase_ms * 3 / 2 + 1);
     constexpr int kKills = 50;

@@ -51,15 +51,16 @@ protected:
 };
 
 TEST_F(StoreRoutesTest, PricesFollowTheCountryAndOnlyKnownProductsAreSold) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"US", "$4.99"}, {"DE", "4,99 €"}, {"FR", "4,99 €"}, {"JP", "¥800"}, {"GB", "£4.99"}, {"XX", "$4.99"}, {"us", "$4.99"}};
+    const std::pair<const char*, const char*> cases[] = {{"US", "$4.99"}, {"DE", "4,99 €"}, {"FR", "4,99 €"},
+                                                         {"JP", "¥800"},  {"GB", "£4.99"},  {"XX", "$4.99"},
+                                                         {"us", "$4.99"}};
     StoreOrderBook book;
     auto service = Start(book);
     httplib::Client client("127.0.0.1", service->Port());
     for (const auto& [country, price] : cases) {
         SCOPED_TRACE(country);
-        const auto body =
-            Get(client, std::string("/store/products?country=") + country + "&ids=app.gem500,app.gem9,,.gem500,a%7Cb.gem100");
+        const auto body = Get(client, std::string("/store/products?country=") + country +
+                                          "&ids=app.gem500,app.gem9,,.gem500,a%7Cb.gem100");
         ASSERT_EQ(body["products"].size(), 1u) << body.dump();
         EXPECT_EQ(body["products"][0]["id"], "app.gem500");
         EXPECT_EQ(body["products"][0]["price"], price);

@@ -45,7 +45,8 @@ public:
         StoreOrder order;
         order.cart = {product};
         order.transaction_id = tx;
-        order.receipt = nlohmann::json{{"payload", payload}, {"signature", SignReceiptPayload(key, payload)}}.dump();
+        order.receipt =
+            nlohmann::json{{"payload", payload}, {"signature", SignReceiptPayload(key, payload)}}.dump();
         return order;
     }
     void Deliver(const StoreOrder& order) { notifications.purchase_pending(order); }
