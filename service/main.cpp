@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <charconv>
+#include <fstream>
 #include <chrono>
 #include <iostream>
 #include <memory>
@@ -33,11 +34,13 @@ struct Flags {
 
 void PrintUsage(std::ostream& out) {
     out << "usage: wobble-service [--port N] [--bind ADDR] [--cert FILE --key FILE]\n"
+           "                      [--receipt-key KEY | --receipt-key-file FILE] [--orders FILE]\n"
            "  --port N     port to listen on (default 8765; 0 picks a free one)\n"
            "  --bind ADDR  address to listen on (default 127.0.0.1)\n"
            "  --cert FILE  PEM certificate chain; with --key, serves HTTPS\n"
            "  --key FILE   PEM private key for --cert\n"
            "  --receipt-key KEY  signs store receipts; the store routes are served only with it\n"
+           "  --receipt-key-file FILE  the same key from the file's first line (kept out of the process list)\n"
            "  --orders FILE      the store's order book (default: kept in memory only)\n"
            "  --help       this text\n";
 }
@@ -51,7 +54,7 @@ std::string ParseFlags(int argc, char** argv, Flags& flags) {
             continue;
         }
         if (arg != "--port" && arg != "--bind" && arg != "--cert" && arg != "--key" &&
-            arg != "--receipt-key" && arg != "--orders") {
+            arg != "--receipt-key" && arg != "--receipt-key-file" && arg != "--orders") {
             return "unknown option " + std::string(arg);
         }
         if (i + 1 >= argc) return std::string(arg) + " needs a value";
@@ -68,6 +71,10 @@ std::string ParseFlags(int argc, char** argv, Flags& flags) {
         } else if (arg == "--receipt-key") {
             if (value.empty()) return "--receipt-key wants a key that is not empty";
             flags.receipt_key = value;
+        } else if (arg == "--receipt-key-file") {
+            std::ifstream in{std::string(value)};
+            if (!in || !std::getline(in, flags.receipt_key) || flags.receipt_key.empty())
+                return "--receipt-key-file: no key on the first line of " + std::string(value);
         } else if (arg == "--orders") {
             flags.orders_path = value;
         } else if (arg == "--cert") {
