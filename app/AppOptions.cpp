@@ -18,6 +18,7 @@ std::string AppUsage() {
            "  --seed FILE              write a JSON object of preference keys into the store first\n"
            "  --script FILE            timed taps, drags, keys and text\n"
            "  --sim FILE               how the ads, store, share sheet and other phone stand-ins answer\n"
+           "  --tap-notification ID    start as if the player had tapped notification ID\n"
            "  --scene NAME             start on this scene (title, create, game, SceneTitle, gallery...)\n"
            "  --screenshot FRAME:PATH  save the canvas after frame FRAME as PNG (repeatable)\n";
 }
@@ -39,7 +40,7 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, std::string* er
             o.fast = true;
         } else if (arg == "--data-dir" || arg == "--service-url" || arg == "--seed" || arg == "--script" ||
                    arg == "--scene" || arg == "--frames" || arg == "--fixed-dt" || arg == "--screenshot" ||
-                   arg == "--clock-offset" || arg == "--sim") {
+                   arg == "--clock-offset" || arg == "--sim" || arg == "--tap-notification") {
             const char* v = value();
             if (!v) return fail(arg + " needs a value");
             const std::string text = v;
@@ -52,6 +53,11 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, std::string* er
             if (arg == "--script") o.script_file = text;
             if (arg == "--sim") o.sim_file = text;
             if (arg == "--scene") o.scene = text;
+            if (arg == "--tap-notification") {
+                auto id = ParseInt(text);
+                if (!id) return fail("--tap-notification needs a notification id, got \"" + text + "\"");
+                o.tap_notification = *id;
+            }
             if (arg == "--frames") {
                 auto n = ParseInt(text);
                 if (!n || *n < 0)

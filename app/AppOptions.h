@@ -26,6 +26,8 @@ struct AppOptions {
     std::string seed_file;
     std::string script_file;
     std::string sim_file;  // how the phone-service stand-ins answer
+    // Start as if the player had tapped this notification.
+    std::optional<int> tap_notification;
     std::string scene;
     std::vector<ScreenshotRequest> screenshots;
     bool help = false;

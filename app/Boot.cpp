@@ -9,6 +9,13 @@
 #include "economy/GoldTimer.h"
 #include "economy/SaveNotice.h"
 #include "economy/TimeSync.h"
+#include "fever/FeverRain.h"
+#include "fever/PopupFever.h"
+#include "monetisation/AD2xButton.h"
+#include "monetisation/AD2xManager.h"
+#include "monetisation/AdBannerInset.h"
+#include "monetisation/AdMobManager.h"
+#include "monetisation/TestAdMob.h"
 #include "monetisation/IAPManager.h"
 #include "monetisation/PurchaseScreens.h"
 #include "platform/Assets.h"
@@ -28,7 +35,10 @@
 #include "scene/ViewPetCustom.h"
 #include "services/FirebaseAnalyticsManager.h"
 #include "services/LocalizingManager.h"
+#include "services/PopupGift.h"
+#include "services/PopupCoupon.h"
 #include "services/PopupLock.h"
+#include "services/PopupReminder.h"
 #include "shell/GameSceneManager.h"
 #include "shell/SceneSplash.h"
 #include "tutorial/TutorialMarks.h"
@@ -55,6 +65,11 @@ void Boot::Start() {
     RegisterPetComponents();
     RegisterPetPopups();
     PopupLock::Register();
+    RegisterFeverComponents();
+    PopupFever::Register();
+    PopupGift::Register();
+    PopupCoupon::Register();
+    PopupReminder::Register();
     RegisterBallGame();
     RegisterSceneGame();  // replaces the readout stand-in
     RegisterProgressionComponents();
@@ -64,9 +79,19 @@ void Boot::Start() {
     PopupUpgrade::open_lv20 = [](int type) -> PopupBase* { return PopupLv20::Open(type); };
     PopupUpgrade::open_shop_lv20 = []() -> PopupBase* { return PopupShopLv20::Create(); };
     SceneGame::open_upgrades = [] { PopupUpgrade::Create(); };
+    // Until the shop exists, its coupon entry is all the purchase button opens.
+    SceneGame::open_purchase = [] {
+        PopupCoupon::Create();
+        FirebaseAnalyticsManager::Log("game-coupon(purchase)");
+    };
     PopupUpgrade::on_shop_hud = [](bool open) {
         if (SceneGame* game = SceneGame::GetInstance()) game->SetShopHud(open);
     };
+    RegisterAD2xWidgets();
+    TestAdMob::Register();
+    AdBannerInset::Register();
+    AdMobManager::InstallLinks();
+    AD2xManager::InstallLinks();
     RegisterGalleryScene();
     RegisterPurchaseScreens();
     RegisterTemplateScenes();

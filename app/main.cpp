@@ -10,6 +10,7 @@
 
 #include "app/AppOptions.h"
 #include "app/Boot.h"
+#include "monetisation/AdMobManager.h"
 #include "platform/AnalyticsService.h"
 #include "platform/Assets.h"
 #include "platform/Browser.h"
@@ -17,11 +18,14 @@
 #include "platform/DesktopWindow.h"
 #include "platform/Log.h"
 #include "platform/MemoryPreferencesStore.h"
+#include "platform/NotificationDesktop.h"
 #include "platform/PreferencesSeed.h"
 #include "platform/Random.h"
 #include "platform/SdlAudioDevice.h"
 #include "platform/SdlVibration.h"
 #include "platform/Services.h"
+#include "platform/ShareSheet.h"
+#include "platform/SimAdNetwork.h"
 #include "platform/SimStore.h"
 #include "platform/SqlitePreferencesStore.h"
 #include "platform/scene/Input.h"
@@ -125,10 +129,31 @@ int main(int argc, char** argv) {
     } else {
         purchases = std::make_unique<OfflineStore>();
     }
+    // The share sheet answers from the scenario: a window shares by default, a headless run stays offline.
+    DesktopShareSheet share((std::filesystem::path(data_dir) / "share.jsonl").string(), loop, clock, sim,
+                            CopyToClipboardWithSdl,
+                            options.headless ? DesktopShareSheet::kCancelled : DesktopShareSheet::kShared);
+    // A window gets the desktop ad network (friendly unless a scenario says otherwise); a headless run
+    // only with a scenario, else it stays offline.
+    std::unique_ptr<SimAdNetwork> ads;
+    if (!options.headless || sim.Loaded())
+        ads = std::make_unique<SimAdNetwork>((std::filesystem::path(data_dir) / "ads.jsonl").string(), loop,
+                                             clock, sim, options.headless);
+    // Scheduled reminders live in notifications.json; a window shows a due one on the desktop where it can,
+    // headless only logs it.
+    DesktopNotificationService::Options notify_options;
+    notify_options.path = (std::filesystem::path(data_dir) / "notifications.json").string();
+    notify_options.grant_by_default = !options.headless;
+    notify_options.tapped_id = options.tap_notification;
+    if (!options.headless) notify_options.show = ShowWithNotifySend;
+    DesktopNotificationService notifications(notify_options, loop, clock, sim);
     ServiceSet set;
     set.store = purchases.get();
+    set.ads = ads.get();
+    set.notifications = &notifications;
     set.prefs = store.get();
     set.browser = &browser;
+    set.share = &share;
     set.sim = &sim;
     set.loop = &loop;
     set.clock = &clock;
@@ -191,6 +216,8 @@ int main(int argc, char** argv) {
     }
     World::Get().LoadScene(first_scene);
     World::Get().EndFrame();
+    // The splash starts the ads itself; a run that starts elsewhere gets them as well.
+    if (first_scene != "SceneSplash" && first_scene != "splash") AdMobManager::StartUp(nullptr);
 
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "economy/GoldManager.h"
+#include "monetisation/AdEntitlement.h"
 #include "monetisation/InAppString.h"
 #include "monetisation/InAppUtil.h"
 #include "monetisation/MarketOffManager.h"
@@ -227,6 +228,7 @@ void IAPManager::OnPurchasePending(const StoreOrder& order) {
     }
     GoldManager& wallet = GoldManager::GetInstance();
     wallet.SavePending();  // the batch must not carry (and lose) an unrelated change
+    const bool ads_were_removed = AdEntitlement::GetInstance().IsRemoved();
     {
         PreferencesStore::Batch batch(Services::Prefs());
         _grantedTx.insert(tx);
@@ -244,7 +246,7 @@ void IAPManager::OnPurchasePending(const StoreOrder& order) {
     }
     Log::Info("store", Describe(tx) + " granted: " + check.product);
     Services::Store().Confirm(order);
-    InAppUtil::Celebrate(check.product);
+    InAppUtil::Celebrate(check.product, ads_were_removed);
     OnChanged.Invoke();
 }
 

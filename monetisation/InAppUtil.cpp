@@ -2,8 +2,10 @@
 
 #include "economy/EconomyLinks.h"
 #include "economy/GoldManager.h"
+#include "monetisation/AdEntitlement.h"
 #include "monetisation/IAPManager.h"
 #include "monetisation/StarterPackManager.h"
+#include "platform/Log.h"
 #include "platform/Services.h"
 #include "progression/RewardFx.h"
 #include "services/FirebaseAnalyticsManager.h"
@@ -62,7 +64,8 @@ void InAppUtil::Purchase(const std::string& type) {
 }
 
 void InAppUtil::NoAdd() {
-    Services::Prefs().SetInt(kAdRemovedKey, 1);
+    // SetRemoved would announce it before the batch is saved, while reads still answer "not removed".
+    AdEntitlement::GetInstance().RestoreRemoved(true);
     Services::Prefs().Flush();
 }
 
@@ -75,10 +78,14 @@ bool InAppUtil::Complete(const std::string& type) {
     return true;
 }
 
-void InAppUtil::Celebrate(const std::string& type) {
+void InAppUtil::Celebrate(const std::string& type, bool ads_were_removed) {
     const InAppProduct* p = Find(type);
     if (!p) return;
     if (p->starter_pack) StarterPackManager::OnChange().Invoke();
+    if (p->removes_ads && !ads_were_removed && AdEntitlement::GetInstance().IsRemoved()) {
+        Log::Info("ads", "ads removed");
+        AdEntitlement::GetInstance().OnChanged.Invoke();
+    }
     GetFX(p->gems);
     FirebaseAnalyticsManager::Log("shop-purchase_" + EventName(type));
     SoundManager::GetInstance().PlaySFX("sound_cash");

@@ -36,14 +36,14 @@ public:
     // store batch holds the writes; effects wait for Celebrate once they are saved. False for an id
     // outside the catalogue, which writes nothing.
     static bool Complete(const std::string& type);
-    // After a saved grant: the gem effects, the mission count, the change events, the analytics event
-    // and the sound.
-    static void Celebrate(const std::string& type);
+    // After a saved grant: the gem effects, the mission count, the change events (the ad removal's when
+    // ads_were_removed was false), the analytics event and the sound.
+    static void Celebrate(const std::string& type, bool ads_were_removed);
     // The flying gems, a gem pop at twice its size and one in-app mission event.
     static void GetFX(int value);
-    // The ad removal. Written inside the grant's batch; read back by the ad subsystem.
+    // The ad removal, written inside the grant's batch; its change event follows in Celebrate, once the
+    // removal can be read back.
     static void NoAdd();
-    static constexpr const char* kAdRemovedKey = "ad_removed";
 };
 
 }  // namespace wobble

@@ -22,7 +22,17 @@ public:
     virtual std::int64_t UtcNowMs() const = 0;
     // The same instant on the device's local calendar, with its zone offset.
     virtual LocalTime LocalNow() const = 0;
+    // The zone's offset (minutes east of UTC) at any instant, by the zone's rules, so a local date-time
+    // in the future can be turned into an instant across a summer-time change. A clock without rules
+    // answers its present offset.
+    virtual int UtcOffsetMinutesAt(std::int64_t utc_ms) const {
+        (void)utc_ms;
+        return LocalNow().utc_offset_minutes;
+    }
 };
+
+// The zone offset of the process's local time (TZ) at a UTC instant, in minutes east of UTC.
+int LocalUtcOffsetMinutes(std::int64_t utc_ms);
 
 // The machine's clock, moved by offset_ms (a player who changed the date); its zone is the process's
 // (TZ), looked up for the moved instant so summer time follows the date shown.
@@ -31,14 +41,12 @@ public:
     explicit SystemClock(std::int64_t offset_ms = 0) : offset_ms_(offset_ms) {}
     std::int64_t UtcNowMs() const override;
     LocalTime LocalNow() const override;
+    int UtcOffsetMinutesAt(std::int64_t utc_ms) const override { return LocalUtcOffsetMinutes(utc_ms); }
     std::int64_t OffsetMs() const { return offset_ms_; }
 
 private:
     std::int64_t offset_ms_;
 };
-
-// The zone offset of the process's local time (TZ) at a UTC instant, in minutes east of UTC.
-int LocalUtcOffsetMinutes(std::int64_t utc_ms);
 
 // A clock that only moves when told to: tests, and deterministic runs.
 class ManualClock : public DeviceClock {
@@ -47,6 +55,7 @@ public:
         : utc_ms_(utc_ms), offset_min_(utc_offset_minutes) {}
     std::int64_t UtcNowMs() const override { return utc_ms_; }
     LocalTime LocalNow() const override;
+    int UtcOffsetMinutesAt(std::int64_t) const override { return offset_min_; }
     void SetUtcMs(std::int64_t ms) { utc_ms_ = ms; }
     void AdvanceMs(std::int64_t ms) { utc_ms_ += ms; }
     void SetUtcOffsetMinutes(int m) { offset_min_ = m; }

@@ -63,6 +63,17 @@ public:
     }
 };
 
+// Nothing to share with: every share is answered "not shared", on the next frame.
+class NoShareSheet : public ShareSheet {
+public:
+    void ShareUrl(const std::string&, std::function<void(bool)> done) override {
+        Log::Warn("share", "no share sheet installed; nothing shared");
+        Services::Loop().Delay(0, [done = std::move(done)] {
+            if (done) done(false);
+        });
+    }
+};
+
 struct Fallbacks {
     MemoryPreferencesStore prefs;
     FrameLoop loop;
@@ -72,6 +83,7 @@ struct Fallbacks {
     SilentAudio audio;
     NoVibration vibration;
     NoBrowser browser;
+    NoShareSheet share;
     SimScenario sim;
 };
 
@@ -119,12 +131,19 @@ Vibration& Services::Vibrate() {
 Browser& Services::Browse() {
     return Current().browser ? *Current().browser : Fallback().browser;
 }
+ShareSheet& Services::Share() {
+    return Current().share ? *Current().share : Fallback().share;
+}
 SimScenario& Services::Sim() {
     return Current().sim ? *Current().sim : Fallback().sim;
 }
 StoreService& Services::Store() {
     static OfflineStore offline;
     return Current().store ? *Current().store : offline;
+}
+NotificationService& Services::Notifications() {
+    static NoNotificationService none;
+    return Current().notifications ? *Current().notifications : none;
 }
 const AppSettings& Services::Settings() {
     return Current().settings;

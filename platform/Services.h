@@ -10,7 +10,9 @@
 #include "platform/DeviceClock.h"
 #include "platform/FrameLoop.h"
 #include "platform/HttpClient.h"
+#include "platform/NotificationService.h"
 #include "platform/PreferencesStore.h"
+#include "platform/ShareSheet.h"
 #include "platform/SimScenario.h"
 #include "platform/StoreService.h"
 #include "platform/Vibration.h"
@@ -20,6 +22,8 @@ namespace wobble {
 struct AppSettings {
     // Base URL of the game's web service, without a trailing slash.
     std::string service_url = "http://127.0.0.1:8765";
+    // The game's web page that the gift popup shares (the build setting WOBBLE_SHARE_URL).
+    std::string share_url = DefaultShareUrl();
     std::string data_dir;
 };
 
@@ -33,8 +37,10 @@ struct ServiceSet {
     Vibration* vibration = nullptr;
     AdNetwork* ads = nullptr;
     Browser* browser = nullptr;
+    ShareSheet* share = nullptr;
     SimScenario* sim = nullptr;
     StoreService* store = nullptr;
+    NotificationService* notifications = nullptr;
     AppSettings settings;
 };
 
@@ -52,10 +58,14 @@ public:
     static AdNetwork& Ads();
     // The system browser (OpenUrl).
     static Browser& Browse();
+    // The system share sheet (ShareUrl).
+    static ShareSheet& Share();
     // How the desktop stand-ins answer (--sim); empty when no scenario was given.
     static SimScenario& Sim();
     // The in-app purchase store; a device without one when none was installed.
     static StoreService& Store();
+    // Local notifications; without one, permission is refused and nothing is scheduled.
+    static NotificationService& Notifications();
     static const AppSettings& Settings();
 };
 

@@ -33,6 +33,8 @@
 #include "services/FirebaseAnalyticsManager.h"
 #include "services/HapticManager.h"
 #include "services/LocalizingManager.h"
+#include "services/PopupGift.h"
+#include "services/NotificationManager.h"
 #include "services/SoundManager.h"
 #include "services/StartupServices.h"
 #include "shell/BackManager.h"
@@ -44,6 +46,7 @@ namespace wobble {
 
 std::function<void(const SceneGame::GoldRewardFx&)> SceneGame::show_gold_effect;
 std::function<void()> SceneGame::open_upgrades;
+std::function<void()> SceneGame::open_purchase;
 
 namespace {
 SceneGame*& Current() {
@@ -139,6 +142,13 @@ void SceneGame::OnEnable() {
     Bind("btns_bottom/btn_cycling", &SceneGame::OnClickCycling);
     Bind("scrollview/area/mc_key_ani", &SceneGame::OnClickKeyAni);
     Bind("btns_bottom/btn_shop2", &SceneGame::OnClickShop2);
+    Bind("btns_bottom/btn_more", &SceneGame::OnClickMore);
+    if (Node* n = Find("btns_bottom/btn_purchase2"))
+        if (auto* b = n->GetComponent<Button>())
+            connections_.emplace_back(b->onClick.Add([h = handle()] {
+                auto* s = Resolve<SceneGame>(h);
+                if (s && s->state_game == GameState::NONE && open_purchase) open_purchase();
+            }));
     Bind("UI/tf_name", &SceneGame::OnClickName);
     const NodeHandle h = handle();
     connections_.emplace_back(PopupCustom::OnClose.Add([h] {
@@ -176,6 +186,8 @@ void SceneGame::OnEnable() {
     GameSceneManager::GetInstance().SetSceneName("game");
     NotificationManager::InitNotification();
     InitGameButtons();
+    PopupGift::CheckResumed();
+    NotificationManager::CheckResumed();  // a coupon or the calendar a tapped reminder left waiting
     links::MissionAdd(DailyQuestType::Login, 1);
 }
 
@@ -436,6 +448,12 @@ void SceneGame::OnClickShop2() {
         TutorialMarks::Set(kMarkShopSeen);
         FirebaseAnalyticsManager::Log("ExclamShop");
     }
+}
+
+void SceneGame::OnClickMore() {
+    if (state_game != GameState::NONE) return;
+    FirebaseAnalyticsManager::Log("game-gift");
+    PopupGift::Create();
 }
 
 void SceneGame::SetShopHud(bool open) {

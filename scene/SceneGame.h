@@ -52,6 +52,8 @@ public:
     void OnClickCycling();
     void OnClickKeyAni();
     void OnClickShop2();
+    // The gift button: the share popup that leads into a fever.
+    void OnClickMore();
     // The upgrade screen opened (true) or closed: the HUD makes room for it and comes back.
     void SetShopHud(bool open);
     void OnClickName();
@@ -100,6 +102,8 @@ public:
     static std::function<void(const GoldRewardFx&)> show_gold_effect;
     // Opens the upgrade screen (set by the upgrade screen itself).
     static std::function<void()> open_upgrades;
+    // What the purchase button opens (the shop, once it exists); nothing when unset.
+    static std::function<void()> open_purchase;
 
 private:
     Node* Find(const char* path) const { return node()->Find(path); }

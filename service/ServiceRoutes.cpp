@@ -21,6 +21,7 @@ void MountRoutes(httplib::Server& server, const ServiceOptions& options) {
         response.set_header("Cache-Control", "no-store");
         response.set_content(body.dump(), "application/json");
     });
+    MountCouponRoute(server, options.coupons);
 }
 
 }  // namespace wobble::service

@@ -2,6 +2,9 @@
 // The routes of wobble-service, mountable on any httplib server (the real one and the tests').
 #include <cstdint>
 #include <functional>
+#include <memory>
+
+#include "service/CouponTable.h"
 
 namespace httplib {
 class Server;
@@ -12,6 +15,8 @@ namespace wobble::service {
 struct ServiceOptions {
     // Milliseconds since 1970-01-01 UTC for the time endpoint; empty means the system clock.
     std::function<std::int64_t()> now_ms;
+    // The coupon endpoint's codes; empty: every code is worth 0.
+    std::shared_ptr<const CouponTable> coupons = nullptr;
 };
 
 // Adds GET /server/timestamp.php; any path not mounted here answers 404.

@@ -29,16 +29,18 @@ struct Flags {
     std::string key_path;
     std::string receipt_key;
     std::string orders_path;
+    std::string coupons_path;
     bool help = false;
 };
 
 void PrintUsage(std::ostream& out) {
-    out << "usage: wobble-service [--port N] [--bind ADDR] [--cert FILE --key FILE]\n"
+    out << "usage: wobble-service [--port N] [--bind ADDR] [--cert FILE --key FILE] [--coupons FILE]\n"
            "                      [--receipt-key KEY | --receipt-key-file FILE] [--orders FILE]\n"
            "  --port N     port to listen on (default 8765; 0 picks a free one)\n"
            "  --bind ADDR  address to listen on (default 127.0.0.1)\n"
            "  --cert FILE  PEM certificate chain; with --key, serves HTTPS\n"
            "  --key FILE   PEM private key for --cert\n"
+           "  --coupons FILE  the coupon table (default: coupons.json beside the program)\n"
            "  --receipt-key KEY  signs store receipts; the store routes are served only with it\n"
            "  --receipt-key-file FILE  the same key from the file's first line (kept out of the process list)\n"
            "  --orders FILE      the store's order book (default: kept in memory only)\n"
@@ -53,7 +55,7 @@ std::string ParseFlags(int argc, char** argv, Flags& flags) {
             flags.help = true;
             continue;
         }
-        if (arg != "--port" && arg != "--bind" && arg != "--cert" && arg != "--key" &&
+        if (arg != "--port" && arg != "--bind" && arg != "--cert" && arg != "--key" && arg != "--coupons" &&
             arg != "--receipt-key" && arg != "--receipt-key-file" && arg != "--orders") {
             return "unknown option " + std::string(arg);
         }
@@ -68,6 +70,8 @@ std::string ParseFlags(int argc, char** argv, Flags& flags) {
             flags.port = port;
         } else if (arg == "--bind") {
             flags.bind = value;
+        } else if (arg == "--coupons") {
+            flags.coupons_path = value;
         } else if (arg == "--receipt-key") {
             if (value.empty()) return "--receipt-key wants a key that is not empty";
             flags.receipt_key = value;
@@ -137,7 +141,21 @@ int main(int argc, char** argv) {
         std::cerr << "wobble-service: " << request.remote_addr << " " << request.method << " " << request.path
                   << " " << response.status << "\n";
     });
-    wobble::service::MountRoutes(*server, {});
+    wobble::service::ServiceOptions options;
+    const std::string coupons =
+        flags.coupons_path.empty() ? wobble::service::CouponTable::DefaultPath() : flags.coupons_path;
+    if (coupons.empty()) {
+        std::cerr << "wobble-service: no coupons.json beside the program; every coupon is worth 0\n";
+    } else {
+        std::string why;
+        auto table = wobble::service::CouponTable::Load(coupons, &why);
+        if (!table) {
+            std::cerr << "wobble-service: coupon table: " << why << "\n";
+            return 2;
+        }
+        options.coupons = std::make_shared<const wobble::service::CouponTable>(std::move(*table));
+    }
+    wobble::service::MountRoutes(*server, options);
     wobble::service::StoreOrderBook orders;
     if (!flags.receipt_key.empty()) {
         std::string why;

@@ -1,6 +1,7 @@
 #include "shell/SceneSplash.h"
 
 #include "economy/TimeSync.h"
+#include "monetisation/AdMobManager.h"
 #include "monetisation/IAPManager.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
@@ -51,7 +52,7 @@ void SceneSplash::Update(float) {
             RateManager::Init();
             IAPManager::Init();
             step_wait_sec_ = 0;
-            AdMobManager::InitConsent([h = handle()] {
+            AdMobManager::StartUp([h = handle()] {
                 if (Node* n = h.Get())
                     if (auto* self = n->GetComponent<SceneSplash>()) self->chain_done_ = true;
             });
@@ -70,7 +71,7 @@ void SceneSplash::Update(float) {
         case Step::Progress:
             if (progress_.Running()) {
                 progress_.Step(dt);
-                progress_.ad_ready = AdMobManager::IsOpeningAdLoaded();
+                progress_.ad_ready = AdMobManager::GetInstance().IsOpeningAdReady();
                 ShowProgress();
                 return;
             }
@@ -106,7 +107,7 @@ void SceneSplash::BeginProgress() {
         }
     }
     progress_ = SplashProgress{};
-    progress_.ad_ready = AdMobManager::IsOpeningAdLoaded();
+    progress_.ad_ready = AdMobManager::GetInstance().IsOpeningAdReady();
     ShowProgress();
 }
 

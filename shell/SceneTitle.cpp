@@ -4,6 +4,7 @@
 
 #include "economy/EconomyLinks.h"
 #include "economy/TimeSync.h"
+#include "monetisation/AdMobManager.h"
 #include "platform/Services.h"
 #include "platform/scene/Input.h"
 #include "platform/tween/NodeTimers.h"
@@ -12,6 +13,7 @@
 #include "services/FirebaseAnalyticsManager.h"
 #include "services/HapticManager.h"
 #include "services/LocalizingManager.h"
+#include "services/NotificationManager.h"
 #include "services/SoundManager.h"
 #include "services/StartupServices.h"
 #include "shell/GameSceneManager.h"
@@ -51,10 +53,10 @@ void SceneTitle::OnEnable() {
             if (auto* self = n->GetComponent<SceneTitle>()) self->Refresh();
     });
     Refresh();
-    AdMobManager::LoadBanner();
+    AdMobManager::GetInstance().LoadBanner();
     if (isFirst) {
         isFirst = false;
-        AdMobManager::ShowOpeningAd();
+        AdMobManager::GetInstance().ShowOpeningAd();
     }
 }
 

@@ -63,6 +63,9 @@ Node::Node(std::string name) : name_(std::move(name)) {
 }
 
 Node::~Node() {
+    // A node being freed counts as destroyed from the start: its handles stop resolving, and disable
+    // hooks that run now can tell a teardown from being hidden (and open nothing new).
+    destroyed_ = true;
     // Children first, so a child's OnDestroy can still see its parent.
     children_.clear();
     for (auto& c : components_) {

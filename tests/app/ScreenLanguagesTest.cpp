@@ -8,16 +8,21 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <sstream>
 
 #include "app/Boot.h"
 #include "economy/EconomyLinks.h"
+#include "economy/GameData.h"
 #include "economy/UpgradeDefine.h"
+#include "fever/PopupFever.h"
 #include "monetisation/IAPManager.h"
 #include "monetisation/InAppUtil.h"
 #include "monetisation/PopupStoreSheet.h"
 #include "platform/PreferencesSeed.h"
+#include "platform/Services.h"
+#include "platform/SimAdOverlay.h"
 #include "platform/render/RenderContext.h"
 #include "platform/scene/World.h"
 #include "platform/ui/InputField.h"
@@ -29,8 +34,12 @@
 #include "scene/PopupCustom.h"
 #include "scene/SceneGame.h"
 #include "services/CSVParser.h"
+#include "services/CouponManager.h"
 #include "services/LocalizingManager.h"
+#include "services/PopupGift.h"
+#include "services/PopupCoupon.h"
 #include "services/PopupLocal.h"
+#include "services/PopupReminder.h"
 #include "shell/SceneSplash.h"
 #include "tests/support/HeadlessWindow.h"
 #include "tests/support/ScreenFixture.h"
@@ -120,6 +129,41 @@ void ShowEveryStoreRow() {
     for (std::size_t i = 0; i < rows->ChildCount(); ++i) rows->Child(i)->SetActive(true);
 }
 
+// The desktop ad network's cards over the title, as the player sees them during an ad.
+// Made again for every case: each case has a loop of its own.
+SimAdOverlay& Overlay() {
+    static std::unique_ptr<SimAdOverlay> overlay;
+    overlay = std::make_unique<SimAdOverlay>(Services::Loop());
+    return *overlay;
+}
+void ShowAdCard(AdFormat format, bool earned = false) {
+    SimAdOverlay& overlay = Overlay();
+    overlay.ShowCard(format, Services::Loop().UnscaledTime() + 5, nullptr, nullptr);
+    if (earned) overlay.MarkRewardEarned();
+}
+// A boost with about four minutes left.
+const std::string kBoostSave =
+    R"({"isClear": 4, "AD2xManager.endtime_ad2x": ")" + std::to_string(1767225600000LL + 250000) + "\"}";
+// The coupon popup with its longest hint in the language, and message n when n > 0.
+void ShowCoupon(int message) {
+    PopupCoupon* popup = PopupCoupon::Create();
+    ASSERT_NE(popup, nullptr);
+    std::string longest;
+    for (int i = 1; i <= CouponHint::kCount; ++i) {
+        const std::string hint = LocalizingManager::GetStr(CouponHint::HintKey(i));
+        if (hint.size() > longest.size()) longest = hint;
+    }
+    popup->node()->Find("pop_coupon/hint/tf")->GetComponent<Text>()->text = longest;
+    CouponManager* check = popup->Manager();
+    ASSERT_NE(check, nullptr);
+    if (message == PopupCoupon::kUsed) check->OnClose.Invoke();
+    if (message == PopupCoupon::kNotValid || message == PopupCoupon::kUnreachable) {
+        check->refusal = message == PopupCoupon::kNotValid ? CouponManager::Refusal::NotValid
+                                                           : CouponManager::Refusal::Unreachable;
+        check->OnCancel.Invoke();
+    }
+}
+
 // New screens and popups join here.
 const std::vector<ScreenCase>& Screens() {
     static const std::vector<ScreenCase> screens = {
@@ -162,6 +206,45 @@ const std::vector<ScreenCase>& Screens() {
         {"help1", kPlayingSave, "SceneGame", "PopupHelpUpgrade", [](const ScreenKit&) { ShowHelp(1); }},
         {"help2", kPlayingSave, "SceneGame", "PopupHelpUpgrade", [](const ScreenKit&) { ShowHelp(2); }},
         {"help3", kPlayingSave, "SceneGame", "PopupHelpUpgrade", [](const ScreenKit&) { ShowHelp(3); }},
+        {"gift", kPlayingSave, "SceneGame", "PopupGift", [](const ScreenKit&) { PopupGift::Create(); }},
+        {"gift_waiting", kPlayingSave, "SceneGame", "PopupGift",
+         [](const ScreenKit&) {
+             GameData::SetTimeFever(GameData::GetTime());
+             PopupGift::Create();
+         }},
+        {"game_fever_waiting", kPlayingSave, "SceneGame", nullptr,
+         [](const ScreenKit&) { GameData::SetTimeFever(GameData::GetTime()); }},
+        {"fever_start", kPlayingSave, "SceneGame", "PopupFever",
+         [](const ScreenKit&) { PopupFever::CreateFree(); }},
+        {"fever_round", kPlayingSave, "SceneGame", "PopupFever",
+         [](const ScreenKit& kit) {
+             PopupFever* fever = PopupFever::CreateFree();
+             ASSERT_NE(fever, nullptr);
+             kit.frames(30);
+             fever->OnClick();
+             kit.frames(50);
+         }},
+        {"ad_interstitial", "{}", "SceneTitle", nullptr,
+         [](const ScreenKit&) { ShowAdCard(AdFormat::Interstitial); }, 40, "Persistent/[AdOverlay]/card/"},
+        {"ad_rewarded", "{}", "SceneTitle", nullptr, [](const ScreenKit&) { ShowAdCard(AdFormat::Rewarded); },
+         40, "Persistent/[AdOverlay]/card/"},
+        {"ad_rewarded_earned", "{}", "SceneTitle", nullptr,
+         [](const ScreenKit&) { ShowAdCard(AdFormat::Rewarded, true); }, 40, "Persistent/[AdOverlay]/card/"},
+        {"ad_banner", "{}", "SceneTitle", nullptr, [](const ScreenKit&) { Overlay().ShowBanner(nullptr); },
+         40, "Persistent/[AdOverlay]/banner/"},
+        {"ad_consent", "{}", "SceneTitle", nullptr, [](const ScreenKit&) { Overlay().ShowConsent(nullptr); },
+         40, "Persistent/[AdOverlay]/consent/"},
+        {"game_boost", kBoostSave, "SceneGame", nullptr, nullptr, 40, "Scene/Game/UI/ad2x_timer/"},
+        {"ad_test_panel", "{}", "TestAdMob", nullptr, nullptr},
+        {"coupon", kPlayingSave, "SceneGame", "PopupCoupon", [](const ScreenKit&) { ShowCoupon(0); }},
+        {"coupon_used", kPlayingSave, "SceneGame", "PopupCoupon",
+         [](const ScreenKit&) { ShowCoupon(PopupCoupon::kUsed); }, 10},
+        {"coupon_not_valid", kPlayingSave, "SceneGame", "PopupCoupon",
+         [](const ScreenKit&) { ShowCoupon(PopupCoupon::kNotValid); }, 10},
+        {"coupon_unreachable", kPlayingSave, "SceneGame", "PopupCoupon",
+         [](const ScreenKit&) { ShowCoupon(PopupCoupon::kUnreachable); }, 10},
+        {"reminder", kPlayingSave, "SceneGame", "PopupReminder",
+         [](const ScreenKit&) { PopupReminder::Create(); }},
         {"store_sheet", kPlayingSave, "SceneGame", "PopupStoreSheet",
          [](const ScreenKit&) { ShowStoreSheet(".gem500", "4,99 €"); }},
         {"store_sheet_starter", kPlayingSave, "SceneGame", "PopupStoreSheet",

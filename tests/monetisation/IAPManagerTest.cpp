@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "economy/GoldManager.h"
+#include "monetisation/AdEntitlement.h"
 #include "monetisation/InAppString.h"
 #include "monetisation/InAppUtil.h"
 #include "monetisation/StarterPackManager.h"
@@ -50,6 +51,10 @@ protected:
 
 TEST_F(IAPManagerTest, EachProductGrantsItsGemsAndExtrasOncePerTransaction) {
     Connect();
+    // The ad subsystem hears of the removal once, when it can read it back.
+    std::vector<bool> removal_seen;
+    ScopedConnection removal = AdEntitlement::GetInstance().OnChanged.Add(
+        [&] { removal_seen.push_back(AdEntitlement::GetInstance().IsRemoved()); });
     struct Case {
         std::string product;
         int gems;
@@ -71,6 +76,8 @@ TEST_F(IAPManagerTest, EachProductGrantsItsGemsAndExtrasOncePerTransaction) {
         EXPECT_EQ(memory_prefs.GetInt(StarterPackManager::kKey), c.starter);
         EXPECT_EQ(fake.confirmed, (std::vector<std::string>{order.transaction_id, order.transaction_id}));
         EXPECT_EQ(Count("shop-purchase_" + InAppUtil::EventName(c.product)), 1);
+        EXPECT_EQ(removal_seen, std::vector<bool>(c.ad_removed, true));
+        removal_seen.clear();
         // Reloaded from the store: the mark survives a restart.
         IAPManager::DestroyInstance();
         IAPManager::Init();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/AdNetwork.h"
+#include "platform/SimAdNetwork.h"
+#include "platform/SimScenario.h"
 #include "platform/scene/Template.h"
 #include "platform/scene/World.h"
 #include "platform/ui/EngineComponents.h"
@@ -15,26 +16,6 @@
 namespace wobble {
 namespace {
 
-// An ad network whose every step answers on the next frame, or never.
-class ScriptedAds : public AdNetwork {
-public:
-    explicit ScriptedAds(FrameLoop& loop) : loop_(loop) {}
-    void RequestConsent(std::function<void()> done) override { Answer(std::move(done)); }
-    void RequestTracking(std::function<void()> done) override { Answer(std::move(done)); }
-    void Initialize(std::function<void()> done) override { Answer(std::move(done)); }
-    bool IsOpeningAdLoaded() const override { return opening_ad_ready; }
-    void ShowOpeningAd(std::function<void()> closed) override { Answer(std::move(closed)); }
-    void LoadBanner() override {}
-    bool opening_ad_ready = false;
-    bool silent = false;  // a service that never answers
-
-private:
-    void Answer(std::function<void()> fn) {
-        if (!silent) loop_.Delay(0, std::move(fn));
-    }
-    FrameLoop& loop_;
-};
-
 class SplashTest : public test::GameFixture {
 protected:
     void SetUp() override {
@@ -45,6 +26,7 @@ protected:
         set.clock = &clock;
         set.analytics = &analytics;
         set.ads = &ads;
+        set.sim = &sim;
         Services::Install(set);
         World::Get().Reset();
         RegisterEngineComponents();
@@ -86,11 +68,18 @@ protected:
         }
         return started < 0 ? -1 : loop.Time() - started;
     }
-    ScriptedAds ads{loop};
+    // How the ad network answers, before the splash starts.
+    void Scenario(const char* json) {
+        std::string why;
+        ASSERT_TRUE(SimScenario::Parse(json, &sim, &why)) << why;
+    }
+    SimScenario sim;
+    SimAdNetwork ads{"", loop, clock, sim, true};
     SceneSplash* splash = nullptr;
 };
 
 TEST_F(SplashTest, WithoutAnAdTheBarTakesTenSecondsThenTheTitleLoads) {
+    Scenario(R"({"ads": {"opening": {"load": "no_fill"}}})");
     const double progress = ProgressSeconds();
     EXPECT_NEAR(progress, 10.0, 0.3);
     EXPECT_EQ(GameSceneManager::GetInstance().GetSceneName(), "SceneTitle");
@@ -104,13 +93,13 @@ TEST_F(SplashTest, WithoutAnAdTheBarTakesTenSecondsThenTheTitleLoads) {
 }
 
 TEST_F(SplashTest, AnOpeningAdReadyAtOnceTakesUnderASecond) {
-    ads.opening_ad_ready = true;
+    Scenario(R"({"ads": {"load_delay_sec": 0}})");
     EXPECT_LT(ProgressSeconds(), 1.0);
     EXPECT_EQ(splash->CurrentStep(), SceneSplash::Step::Done);
 }
 
 TEST_F(SplashTest, ServicesThatNeverAnswerCostOnlyAFewSeconds) {
-    ads.silent = true;
+    Scenario(R"({"ads": {"consent": {"update": "hang"}}})");
     analytics.prepare_ok = true;
     const double total = RunUntilTitle();
     EXPECT_EQ(splash->CurrentStep(), SceneSplash::Step::Done);

@@ -11,9 +11,16 @@
 #include "economy/UpgradeManager.h"
 #include "monetisation/IAPManager.h"
 #include "monetisation/InAppString.h"
+#include "monetisation/AD2xManager.h"
+#include "monetisation/ADTimer.h"
+#include "monetisation/AdEntitlement.h"
+#include "monetisation/AdRewardManager.h"
 #include "platform/Log.h"
 #include "scene/CustomDataManager.h"
+#include "services/CouponManager.h"
 #include "services/FirebaseAnalyticsManager.h"
+#include "services/NotificationManager.h"
+#include "services/PopupCoupon.h"
 #include "services/SoundManager.h"
 #include "tutorial/TutorialMarks.h"
 
@@ -36,7 +43,15 @@ void ResetGameState() {
     InAppString::Reset();
     GameData::IsDoubleEscape = false;
     GameData::IsUserEscape = false;
+    ADTimer::Reset();
+    AD2xManager::Reset();
+    AdRewardManager::DestroyInstance();
+    AdRewardManager::OnChange.Clear();
+    AdEntitlement::GetInstance().OnChanged.Clear();
     Links() = EconomyLinks{};
+    CouponManager::Unload();
+    NotificationManager::Reset();
+    PopupCoupon::ready_coupon.clear();
 }
 
 void GameFixture::SetUp() {
@@ -61,6 +76,10 @@ void GameFixture::Install() {
     set.analytics = &analytics;
     set.audio = audio_device;
     set.vibration = vibration_device;
+    set.share = share_sheet;
+    set.ads = ad_network;
+    set.sim = scenario;
+    set.notifications = notifications;
     set.settings = settings;
     Services::Install(set);
 }

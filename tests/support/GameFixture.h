@@ -49,8 +49,13 @@ protected:
     StoreService* store = nullptr;          // nullptr: a device without a store
     AudioDevice* audio_device = nullptr;    // nullptr: silence
     Vibration* vibration_device = nullptr;  // nullptr: no motor
+    ShareSheet* share_sheet = nullptr;      // nullptr: nothing to share with
     RecordingAnalytics analytics;
+    AdNetwork* ad_network = nullptr;  // nullptr: offline
+    SimScenario* scenario = nullptr;  // nullptr: none given
     AppSettings settings;
+    // nullptr: no notification service (permission refused, nothing kept).
+    NotificationService* notifications = nullptr;
 };
 
 // Forgets every manager's cached state and subscriptions.

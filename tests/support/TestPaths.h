@@ -4,6 +4,6 @@
 namespace wobble::test {
 // A new empty folder under the system temp folder, unique to this process and call.
 std::string MakeTempDir(const std::string& label);
-// A file's whole text; "" when it cannot be read.
+// The whole file as text; "" when it cannot be read.
 std::string ReadFile(const std::string& path);
 }  // namespace wobble::test
