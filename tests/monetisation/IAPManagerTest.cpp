@@ -108,40 +108,20 @@ TEST_F(IAPManagerTest, AnOrderWhoseReceiptDoesNotHoldGrantsNothingAndStaysOpen) 
         const char* name;
         StoreOrder order;
     };
+    auto with = [&](const std::function<void(StoreOrder&)>& edit) {
+        StoreOrder o = good;
+        edit(o);
+        return o;
+    };
     std::vector<Case> cases = {
         {"payload edited to the dearest pack",
          edit_payload(good, "product", InAppUtil::ProductId(".gem6500"))},
         {"signed with another key", test::FakeStore::Paid(kGem500, "tx-1", "another key")},
-        {"no receipt",
-         [&] {
-             auto o = good;
-             o.receipt.clear();
-             return o;
-         }()},
-        {"unreadable receipt",
-         [&] {
-             auto o = good;
-             o.receipt = "{\"payload\": 3";
-             return o;
-         }()},
-        {"no transaction id",
-         [&] {
-             auto o = good;
-             o.transaction_id.clear();
-             return o;
-         }()},
-        {"receipt of another transaction",
-         [&] {
-             auto o = good;
-             o.transaction_id = "tx-2";
-             return o;
-         }()},
-        {"cart of another product",
-         [&] {
-             auto o = good;
-             o.cart = {kGem100};
-             return o;
-         }()},
+        {"no receipt", with([](StoreOrder& o) { o.receipt.clear(); })},
+        {"unreadable receipt", with([](StoreOrder& o) { o.receipt = "{\"payload\": 3"; })},
+        {"no transaction id", with([](StoreOrder& o) { o.transaction_id.clear(); })},
+        {"receipt of another transaction", with([](StoreOrder& o) { o.transaction_id = "tx-2"; })},
+        {"cart of another product", with([](StoreOrder& o) { o.cart = {kGem100}; })},
         {"payment not complete", test::FakeStore::Paid(kGem500, "tx-1")},
         {"a product this game does not sell", test::FakeStore::Paid("com.other.gem500x", "tx-1")},
     };
@@ -197,26 +177,31 @@ TEST_F(IAPManagerTest, AGrantThatCannotBeSavedChangesNothingAndIsNotConfirmed) {
     EXPECT_EQ(fake.confirmed.size(), 1u);
 }
 
+// Killed after each number of writes in turn: the restart finds what had landed, and the store delivers
+// the order again unless the confirmation went out before the kill.
 TEST_F(IAPManagerTest, KilledAtEachWriteTheRestartGrantsExactlyOnce) {
+    auto start_on = [&](PreferencesStore& store) {
+        prefs = &store;
+        Install();
+        test::ResetGameState();
+        Connect();
+    };
+    const auto order = test::FakeStore::Paid(kGem500, "tx-k");
     for (int landing = 0;; ++landing) {
         SCOPED_TRACE("writes landed " + std::to_string(landing));
         test::KilledAtWriteStore killed({{"GoldManager.gem", 7}}, landing);
-        prefs = &killed;
-        Install();
-        test::ResetGameState();
-        Connect();
-        const auto order = test::FakeStore::Paid(kGem500, "tx-k");
-        fake.confirmed.clear();
+        start_on(killed);
+        bool confirmed_before_kill = false;
+        fake.on_confirm = [&] {
+            confirmed_before_kill = confirmed_before_kill || killed.Writes() <= landing;
+        };
         fake.Deliver(order);
+        fake.on_confirm = nullptr;
         const int writes = killed.Writes();
-        // The restart finds what landed, and the store delivers the order again unless it was confirmed
-        // with everything saved.
+
         test::KilledAtWriteStore restarted(killed.Disk(), 1 << 20);
-        prefs = &restarted;
-        Install();
-        test::ResetGameState();
-        Connect();
-        fake.Deliver(order);
+        start_on(restarted);
+        if (!confirmed_before_kill) fake.Deliver(order);
         EXPECT_EQ(GoldManager::GetInstance().Gem(), 507);
         EXPECT_EQ(restarted.GetInt("ad_removed"), 1);
         EXPECT_TRUE(IAPManager::GetInstance().IsGranted("tx-k"));

@@ -33,7 +33,10 @@ public:
         return it == products.end() ? nullptr : &it->second;
     }
     void Purchase(const std::string& id) override { purchases.push_back(id); }
-    void Confirm(const StoreOrder& order) override { confirmed.push_back(order.transaction_id); }
+    void Confirm(const StoreOrder& order) override {
+        confirmed.push_back(order.transaction_id);
+        if (on_confirm) on_confirm();
+    }
     void FetchPurchases() override { ++fetches; }
     void RestoreTransactions(std::function<void(bool, const std::string&)> done) override { done(true, ""); }
 
@@ -56,6 +59,7 @@ public:
     std::map<std::string, StoreProduct> products;
     std::vector<std::string> purchases;
     std::vector<std::string> confirmed;
+    std::function<void()> on_confirm;
     bool connect_ok = true;
     int connects = 0;
     int fetches = 0;
