@@ -11,6 +11,8 @@
 #include "economy/TimeSync.h"
 #include "fever/FeverRain.h"
 #include "fever/PopupFever.h"
+#include "missions/MissionTracker.h"
+#include "missions/PopupDailyQuest.h"
 #include "monetisation/AD2xButton.h"
 #include "monetisation/AD2xManager.h"
 #include "monetisation/AdBannerInset.h"
@@ -50,6 +52,7 @@ void Boot::Start() {
     FirebaseManager::GetInstance().InitializeFirebase();
     GameSceneManager::GetInstance().InstallLinks();
     TutorialMarks::InstallLinks();
+    MissionTracker::InstallLinks();
     Links().localize = [](const std::string& key) { return LocalizingManager::GetStr(key); };
     Links().pet_premium = []() -> std::optional<bool> {
         SceneGame* game = SceneGame::GetInstance();
@@ -87,6 +90,7 @@ void Boot::Start() {
     PopupUpgrade::on_shop_hud = [](bool open) {
         if (SceneGame* game = SceneGame::GetInstance()) game->SetShopHud(open);
     };
+    RegisterMissionsPopup();
     RegisterAD2xWidgets();
     TestAdMob::Register();
     AdBannerInset::Register();

@@ -1,5 +1,6 @@
 #pragma once
 // The counters other subsystems report to the missions: values are fixed, the names form saved keys.
+#include <cstddef>
 
 namespace wobble {
 
@@ -59,5 +60,19 @@ enum class QuestDest {
     Attend = 7,
     Fever = 8
 };
+
+// How a row of the missions popup reads; the value is also its sort rank.
+enum class DailyQuestRowState { Claimable = 0, InProgress = 1, Claimed = 2 };
+
+// Member names as they appear in saved keys ("dq_p_Food", "ach_v_GoldEarned"); "" outside the enum.
+const char* NameOf(DailyQuestType type);
+const char* NameOf(WeeklyQuestType type);
+const char* NameOf(AchievementMetric metric);
+
+// table[value], or fallback for a value outside it (an enum read from elsewhere).
+template <typename T, std::size_t N>
+constexpr T TableAt(const T (&table)[N], int value, T fallback) {
+    return value >= 0 && static_cast<std::size_t>(value) < N ? table[value] : fallback;
+}
 
 }  // namespace wobble

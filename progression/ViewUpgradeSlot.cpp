@@ -8,6 +8,7 @@
 #include "economy/GoldManager.h"
 #include "economy/StringUtil.h"
 #include "economy/UpgradeManager.h"
+#include "missions/MissionTracker.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
 #include "platform/scene/Template.h"
@@ -288,6 +289,7 @@ void ViewUpgradeSlot::OnClickUpgrade() {
         if (PopupUpgrade::pop) PopupUpgrade::pop->PlayNotEnough();
         return;
     }
+    MissionTracker::AddWeekly(WeeklyQuestType::Upgrade, 1);
     SetTutoriHand(false);
     if (PopupUpgrade::on_tutorial) PopupUpgrade::on_tutorial("remove", nullptr);
     sound.PlaySFX("sound_cash");

@@ -8,6 +8,7 @@
 #include "economy/GoldManager.h"
 #include "economy/StringUtil.h"
 #include "economy/UpgradeManager.h"
+#include "missions/MissionTracker.h"
 #include "platform/Random.h"
 #include "platform/Services.h"
 #include "platform/anim/ClipPlayer.h"
@@ -162,6 +163,8 @@ void BallGame::ScoreUp() {
         bestScore = score;
         Services::Prefs().SetInt(kBestKey, bestScore);  // the next flush of any key stores it
     }
+    MissionTracker::Best(DailyQuestType::BallScore, score);
+    MissionTracker::WeeklyBest(WeeklyQuestType::Score, score);
     OnChange.Invoke();
 }
 

@@ -10,6 +10,10 @@
 #include "economy/StringUtil.h"
 #include "economy/TimeSync.h"
 #include "economy/UpgradeManager.h"
+#include "missions/MissionTracker.h"
+#include "missions/PopupDailyQuest.h"
+#include "missions/QuestGuide.h"
+#include "missions/RedDotPulse.h"
 #include "platform/Random.h"
 #include "platform/Services.h"
 #include "platform/anim/ClipPlayer.h"
@@ -46,6 +50,7 @@ namespace wobble {
 
 std::function<void(const SceneGame::GoldRewardFx&)> SceneGame::show_gold_effect;
 std::function<void()> SceneGame::open_upgrades;
+std::function<void()> SceneGame::open_attendance;
 std::function<void()> SceneGame::open_purchase;
 
 namespace {
@@ -150,7 +155,12 @@ void SceneGame::OnEnable() {
                 if (s && s->state_game == GameState::NONE && open_purchase) open_purchase();
             }));
     Bind("UI/tf_name", &SceneGame::OnClickName);
+    Bind("UI/ui_right/btn_mission", &SceneGame::OnClickMission);
     const NodeHandle h = handle();
+    for (Event<>* e : {&MissionTracker::Changed, &PopupDailyQuest::OnCloseEvent})
+        connections_.emplace_back(e->Add([h] {
+            if (auto* s = Resolve<SceneGame>(h)) s->RefreshRedDots();
+        }));
     connections_.emplace_back(PopupCustom::OnClose.Add([h] {
         if (auto* s = Resolve<SceneGame>(h)) s->OnCloseCustom();
     }));
@@ -238,9 +248,16 @@ void SceneGame::SetAttendMissionActive(bool active) {
 }
 
 void SceneGame::RefreshRedDots() {
-    // The attendance and missions screens are not built yet: nothing can be claimed.
+    // The attendance screen is not built yet: nothing can be claimed there.
     Show(Find("UI/ui_right/btn_attend/redDot"), false);
-    Show(Find("UI/ui_right/btn_mission/redDot"), false);
+    Node* dot = Find("UI/ui_right/btn_mission/redDot");
+    RedDotPulse::Ensure(dot);
+    Show(dot, MissionTracker::HasClaimable());
+}
+
+void SceneGame::OnClickMission() {
+    if (state_game != GameState::NONE) return;
+    PopupDailyQuest::Create();
 }
 
 void SceneGame::SetPetName(const std::string& name) {
@@ -575,15 +592,41 @@ void SceneGame::PlayNotEnough() {
 }
 
 void SceneGame::GoTo(QuestDest dest) {
+    const char* button = nullptr;
     switch (dest) {
+        case QuestDest::Food:
+            button = "btns_bottom/btn_food";
+            break;
+        case QuestDest::Wash:
+            button = "btns_bottom/btn_washing";
+            break;
+        case QuestDest::Ball:
+            button = "btns_bottom/btn_ball";
+            break;
+        case QuestDest::Cycle:
+            button = "btns_bottom/btn_cycling";
+            break;
+        case QuestDest::Fever:
+            button = "btns_bottom/btn_more";
+            break;
         case QuestDest::Shop:
-        case QuestDest::Attend:
+        case QuestDest::Attend: {
             if (state_game != GameState::NONE) return;
-            break;
+            const auto& open = dest == QuestDest::Shop ? open_purchase : open_attendance;
+            if (open) open();
+            return;
+        }
+        case QuestDest::Upgrade:
+            if (open_upgrades) {
+                open_upgrades();
+            } else {
+                PopupManager::GetInstance().Open("PopupUpgrade");
+            }
+            return;
         default:
-            break;
+            return;
     }
-    // The guide hand and the target screens arrive with the tutorial and the shop.
+    QuestGuide::Show(Find(button));
 }
 
 namespace {

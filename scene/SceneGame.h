@@ -52,6 +52,7 @@ public:
     void OnClickCycling();
     void OnClickKeyAni();
     void OnClickShop2();
+    void OnClickMission();
     // The gift button: the share popup that leads into a fever.
     void OnClickMore();
     // The upgrade screen opened (true) or closed: the HUD makes room for it and comes back.
@@ -102,6 +103,8 @@ public:
     static std::function<void(const GoldRewardFx&)> show_gold_effect;
     // Opens the upgrade screen (set by the upgrade screen itself).
     static std::function<void()> open_upgrades;
+    // Opens the attendance calendar (set by it once it exists; "Go Now" skips it until then).
+    static std::function<void()> open_attendance;
     // What the purchase button opens (the shop, once it exists); nothing when unset.
     static std::function<void()> open_purchase;
 

@@ -17,6 +17,8 @@
 #include "economy/GameData.h"
 #include "economy/UpgradeDefine.h"
 #include "fever/PopupFever.h"
+#include "missions/PopupDailyQuest.h"
+#include "missions/QuestStore.h"
 #include "monetisation/IAPManager.h"
 #include "monetisation/InAppUtil.h"
 #include "monetisation/PopupStoreSheet.h"
@@ -129,6 +131,32 @@ void ShowEveryStoreRow() {
     for (std::size_t i = 0; i < rows->ChildCount(); ++i) rows->Child(i)->SetActive(true);
 }
 
+// The missions popup on a tab, with rows claimable, in progress and claimed, and a chest ready.
+void ShowMissions(PopupDailyQuest::Tab tab) {
+    PreferencesStore& prefs = Services::Prefs();
+    for (const auto& [key, value] : {std::pair<const char*, int>{"dq_p_Food", 3},
+                                     {"dq_p_Wash", 2},
+                                     {"dq_p_BallScore", 60},
+                                     {"dq_c_BallScore", 1},
+                                     {"dq_gauge", 50},
+                                     {"dq_box_mask", 1},
+                                     {"wq_p_Food", 15},
+                                     {"wq_p_Upgrade", 2},
+                                     {"wq_p_Score", 500},
+                                     {"wq_c_Score", 1},
+                                     {"wq_gauge", 30},
+                                     {"ach_c_GoldEarned", 1},
+                                     {"ballBestScore", 320},
+                                     {"ach_c_BestScore", 4}})
+        prefs.SetInt(key, value);
+    prefs.SetString("ach_v_GoldEarned", "25000");
+    prefs.SetString("ach_v_Food", "12");
+    AchievementStore::Unload();  // the counters were read before they were written here
+    PopupDailyQuest* popup = PopupDailyQuest::Create();
+    ASSERT_NE(popup, nullptr);
+    popup->SelectTab(tab);
+}
+
 // The desktop ad network's cards over the title, as the player sees them during an ad.
 // Made again for every case: each case has a loop of its own.
 SimAdOverlay& Overlay() {
@@ -206,6 +234,12 @@ const std::vector<ScreenCase>& Screens() {
         {"help1", kPlayingSave, "SceneGame", "PopupHelpUpgrade", [](const ScreenKit&) { ShowHelp(1); }},
         {"help2", kPlayingSave, "SceneGame", "PopupHelpUpgrade", [](const ScreenKit&) { ShowHelp(2); }},
         {"help3", kPlayingSave, "SceneGame", "PopupHelpUpgrade", [](const ScreenKit&) { ShowHelp(3); }},
+        {"missions_daily", kPlayingSave, "SceneGame", "PopupDailyQuest",
+         [](const ScreenKit&) { ShowMissions(PopupDailyQuest::Tab::Daily); }},
+        {"missions_weekly", kPlayingSave, "SceneGame", "PopupDailyQuest",
+         [](const ScreenKit&) { ShowMissions(PopupDailyQuest::Tab::Weekly); }},
+        {"missions_achievements", kPlayingSave, "SceneGame", "PopupDailyQuest",
+         [](const ScreenKit&) { ShowMissions(PopupDailyQuest::Tab::Achv); }},
         {"gift", kPlayingSave, "SceneGame", "PopupGift", [](const ScreenKit&) { PopupGift::Create(); }},
         {"gift_waiting", kPlayingSave, "SceneGame", "PopupGift",
          [](const ScreenKit&) {

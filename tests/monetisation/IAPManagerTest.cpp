@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "economy/EconomyLinks.h"
 #include "economy/GoldManager.h"
 #include "monetisation/AdEntitlement.h"
 #include "monetisation/InAppString.h"
@@ -55,6 +56,10 @@ TEST_F(IAPManagerTest, EachProductGrantsItsGemsAndExtrasOncePerTransaction) {
     std::vector<bool> removal_seen;
     ScopedConnection removal = AdEntitlement::GetInstance().OnChanged.Add(
         [&] { removal_seen.push_back(AdEntitlement::GetInstance().IsRemoved()); });
+    int in_app_quests = 0;
+    Links().mission_add = [&](DailyQuestType type, int amount) {
+        if (type == DailyQuestType::InApp) in_app_quests += amount;
+    };
     struct Case {
         std::string product;
         int gems;
@@ -77,7 +82,9 @@ TEST_F(IAPManagerTest, EachProductGrantsItsGemsAndExtrasOncePerTransaction) {
         EXPECT_EQ(fake.confirmed, (std::vector<std::string>{order.transaction_id, order.transaction_id}));
         EXPECT_EQ(Count("shop-purchase_" + InAppUtil::EventName(c.product)), 1);
         EXPECT_EQ(removal_seen, std::vector<bool>(c.ad_removed, true));
+        EXPECT_EQ(in_app_quests, 1);
         removal_seen.clear();
+        in_app_quests = 0;
         // Reloaded from the store: the mark survives a restart.
         IAPManager::DestroyInstance();
         IAPManager::Init();

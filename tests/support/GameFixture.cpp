@@ -9,6 +9,8 @@
 #include "economy/GoldTimer.h"
 #include "economy/TimeSync.h"
 #include "economy/UpgradeManager.h"
+#include "missions/MissionTracker.h"
+#include "missions/QuestStore.h"
 #include "monetisation/IAPManager.h"
 #include "monetisation/InAppString.h"
 #include "monetisation/AD2xManager.h"
@@ -49,6 +51,8 @@ void ResetGameState() {
     AdRewardManager::OnChange.Clear();
     AdEntitlement::GetInstance().OnChanged.Clear();
     Links() = EconomyLinks{};
+    AchievementStore::Unload();
+    MissionTracker::Changed.Clear();
     CouponManager::Unload();
     NotificationManager::Reset();
     PopupCoupon::ready_coupon.clear();
