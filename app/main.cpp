@@ -11,6 +11,7 @@
 #include "app/AppOptions.h"
 #include "app/Boot.h"
 #include "monetisation/AdMobManager.h"
+#include "monetisation/IAPManager.h"
 #include "platform/AnalyticsService.h"
 #include "platform/Assets.h"
 #include "platform/Browser.h"
@@ -217,7 +218,10 @@ int main(int argc, char** argv) {
     World::Get().LoadScene(first_scene);
     World::Get().EndFrame();
     // The splash starts the ads itself; a run that starts elsewhere gets them as well.
-    if (first_scene != "SceneSplash" && first_scene != "splash") AdMobManager::StartUp(nullptr);
+    if (first_scene != "SceneSplash" && first_scene != "splash") {
+        AdMobManager::StartUp(nullptr);
+        IAPManager::Init();  // and the store, so orders still open are delivered
+    }
 
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
