@@ -33,6 +33,7 @@
 #include "progression/PopupHelpUpgrade.h"
 #include "progression/PopupLv20.h"
 #include "progression/PopupUpgrade.h"
+#include "progression/ViewEnding2.h"
 #include "scene/PopupCustom.h"
 #include "scene/SceneGame.h"
 #include "services/CSVParser.h"
@@ -129,6 +130,19 @@ void ShowEveryStoreRow() {
     Node* rows = World::Get().SceneRoot().Child(0)->Find("rows");
     ASSERT_NE(rows, nullptr);
     for (std::size_t i = 0; i < rows->ChildCount(); ++i) rows->Child(i)->SetActive(true);
+}
+
+// The cycling ride under way, as the cycling button starts it.
+void StartRide() {
+    SceneGame::GetInstance()->OnClickCycling();
+}
+
+// The escape ending's keys and rain, without waiting for the video wall.
+void ShowEndingKeys() {
+    std::vector<ViewEnding2*> views;
+    World::Get().SceneRoot().GetComponentsInChildren(views);
+    ASSERT_EQ(views.size(), 1u);
+    views[0]->ShowMessage();
 }
 
 // The missions popup on a tab, with rows claimable, in progress and claimed, and a chest ready.
@@ -279,6 +293,10 @@ const std::vector<ScreenCase>& Screens() {
          [](const ScreenKit&) { ShowCoupon(PopupCoupon::kUnreachable); }, 10},
         {"reminder", kPlayingSave, "SceneGame", "PopupReminder",
          [](const ScreenKit&) { PopupReminder::Create(); }},
+        {"ending_ride", kPlayingSave, "SceneGame", nullptr, [](const ScreenKit&) { StartRide(); }, 84},
+        {"ending2_dark", kPlayingSave, "SceneEscapeEnding", nullptr, nullptr, 120},
+        {"ending2_wall", kPlayingSave, "SceneEnding2", nullptr, nullptr, 140},
+        {"ending2_keys", kPlayingSave, "SceneEnding2", nullptr, [](const ScreenKit&) { ShowEndingKeys(); }},
         {"store_sheet", kPlayingSave, "SceneGame", "PopupStoreSheet",
          [](const ScreenKit&) { ShowStoreSheet(".gem500", "4,99 €"); }},
         {"store_sheet_starter", kPlayingSave, "SceneGame", "PopupStoreSheet",
