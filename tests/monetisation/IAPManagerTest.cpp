@@ -10,6 +10,7 @@
 #include "monetisation/InAppUtil.h"
 #include "monetisation/StarterPackManager.h"
 #include "scene/CustomDataManager.h"
+#include "tests/support/FailingCommitStore.h"
 #include "tests/support/FakeStore.h"
 #include "tests/support/GameFixture.h"
 #include "tests/support/KilledAtWriteStore.h"
@@ -153,31 +154,20 @@ TEST_F(IAPManagerTest, AnOrderWhoseReceiptDoesNotHoldGrantsNothingAndStaysOpen) 
     EXPECT_EQ(Gems(), 500);
 }
 
-// A store that refuses to save its next commit, as a full disk does.
-class RefusingStore : public MemoryPreferencesStore {
-public:
-    bool refuse = false;
-
-protected:
-    bool CommitChanges(const std::vector<Change>& changes) override {
-        return !refuse && MemoryPreferencesStore::CommitChanges(changes);
-    }
-};
-
 TEST_F(IAPManagerTest, AGrantThatCannotBeSavedChangesNothingAndIsNotConfirmed) {
-    RefusingStore refusing;
+    test::FailingCommitStore refusing;
     prefs = &refusing;
     Install();
     Connect();
     const auto order = test::FakeStore::Paid(kStarter, "tx-s");
-    refusing.refuse = true;
+    refusing.fail = true;
     fake.Deliver(order);
     EXPECT_EQ(Gems(), 0);
     EXPECT_TRUE(StarterPackManager::CanPurchase());
     EXPECT_FALSE(IAPManager::GetInstance().IsGranted("tx-s"));
     EXPECT_TRUE(fake.confirmed.empty());
     EXPECT_EQ(Count("shop-purchase_starterpack1"), 0);
-    refusing.refuse = false;
+    refusing.fail = false;
     fake.Deliver(order);  // the store delivers it again
     EXPECT_EQ(Gems(), 1200);
     EXPECT_FALSE(StarterPackManager::CanPurchase());
