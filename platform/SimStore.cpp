@@ -5,6 +5,7 @@
 #include "platform/DeviceClock.h"
 #include "platform/FrameLoop.h"
 #include "platform/HttpClient.h"
+#include "platform/JsonLinesFile.h"
 #include "platform/JsonText.h"
 #include "platform/Log.h"
 #include "platform/ReceiptSignature.h"
@@ -27,7 +28,7 @@ std::string Dearer(const std::string& id) {
 SimStore::SimStore(std::string service_url, std::string record_path, HttpClient& http, FrameLoop& loop,
                    const DeviceClock& clock, SimScenario& sim)
     : service_url_(std::move(service_url)),
-      record_path_(std::move(record_path)),
+      record_(std::move(record_path)),
       http_(http),
       loop_(loop),
       clock_(clock),
@@ -37,16 +38,11 @@ SimStore::SimStore(std::string service_url, std::string record_path, HttpClient&
 
 SimStore::~SimStore() {
     *alive_ = false;
-    if (record_) std::fclose(record_);
 }
 
 void SimStore::Record(json line) {
     line["time"] = clock_.UtcNowMs();
-    if (!record_ && !record_path_.empty()) record_ = std::fopen(record_path_.c_str(), "a");
-    if (!record_) return;
-    std::fputs(line.dump(-1, ' ', false, json::error_handler_t::replace).c_str(), record_);
-    std::fputc('\n', record_);
-    std::fflush(record_);
+    record_.Append(line);
 }
 
 void SimStore::Get(const std::string& path_and_query, std::function<void(bool, const json&)> done) {

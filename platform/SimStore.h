@@ -7,7 +7,6 @@
 // auto-buy, auto-cancel), store.payment (ok, declined, pending:SEC), store.confirm (ok, drop),
 // store.receipt (ok, tampered, forged, missing, no-tx).
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
@@ -16,6 +15,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "platform/JsonLinesFile.h"
 #include "platform/StoreService.h"
 
 namespace wobble {
@@ -68,7 +68,7 @@ private:
     void Record(nlohmann::json line);
 
     std::string service_url_;
-    std::string record_path_;
+    JsonLinesFile record_;
     HttpClient& http_;
     FrameLoop& loop_;
     const DeviceClock& clock_;
@@ -79,7 +79,6 @@ private:
     std::string country_;
     bool purchasing_ = false;
     std::set<std::string> awaiting_approval_;
-    std::FILE* record_ = nullptr;
     // Answers that arrive after the store is gone are dropped.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
