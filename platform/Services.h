@@ -5,6 +5,7 @@
 
 #include "platform/AdNetwork.h"
 #include "platform/AnalyticsService.h"
+#include "platform/AppQuit.h"
 #include "platform/AudioDevice.h"
 #include "platform/Browser.h"
 #include "platform/DeviceClock.h"
@@ -41,6 +42,7 @@ struct ServiceSet {
     SimScenario* sim = nullptr;
     StoreService* store = nullptr;
     NotificationService* notifications = nullptr;
+    AppQuit* quit = nullptr;
     AppSettings settings;
 };
 
@@ -66,6 +68,8 @@ public:
     static StoreService& Store();
     // Local notifications; without one, permission is refused and nothing is scheduled.
     static NotificationService& Notifications();
+    // Ending the application; without one, a quit is only logged.
+    static AppQuit& Quit();
     static const AppSettings& Settings();
 };
 
