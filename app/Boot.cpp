@@ -18,6 +18,8 @@
 #include "monetisation/AdBannerInset.h"
 #include "monetisation/AdMobManager.h"
 #include "monetisation/TestAdMob.h"
+#include "monetisation/IAPManager.h"
+#include "monetisation/PurchaseScreens.h"
 #include "platform/Assets.h"
 #include "platform/scene/Template.h"
 #include "platform/scene/World.h"
@@ -108,6 +110,7 @@ void Boot::Start() {
     AdMobManager::InstallLinks();
     AD2xManager::InstallLinks();
     RegisterGalleryScene();
+    RegisterPurchaseScreens();
     RegisterTemplateScenes();
 }
 
@@ -136,6 +139,7 @@ void Boot::Stop() {
     TimeSync::Shutdown();
     GoldTimer::DestroyInstance();
     GoldManager::DestroyInstance();
+    IAPManager::DestroyInstance();
 }
 
 }  // namespace wobble

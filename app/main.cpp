@@ -11,6 +11,7 @@
 #include "app/AppOptions.h"
 #include "app/Boot.h"
 #include "monetisation/AdMobManager.h"
+#include "monetisation/IAPManager.h"
 #include "platform/AnalyticsService.h"
 #include "platform/Assets.h"
 #include "platform/Browser.h"
@@ -26,6 +27,7 @@
 #include "platform/Services.h"
 #include "platform/ShareSheet.h"
 #include "platform/SimAdNetwork.h"
+#include "platform/SimStore.h"
 #include "platform/SqlitePreferencesStore.h"
 #include "platform/scene/Input.h"
 #include "platform/scene/InputScript.h"
@@ -118,6 +120,16 @@ int main(int argc, char** argv) {
     // Headless runs open nothing; every link is still checked and recorded.
     DesktopBrowser browser((std::filesystem::path(data_dir) / "urls.jsonl").string(), loop, clock,
                            options.headless ? DesktopBrowser::Opener() : OpenUrlWithSdl);
+    // The store: wobble-service behind the game's own purchase sheet; a headless run without a scenario
+    // stays offline, like a phone without a store.
+    std::unique_ptr<StoreService> purchases;
+    if (!options.headless || sim.Loaded()) {
+        purchases = std::make_unique<SimStore>(options.service_url,
+                                               (std::filesystem::path(data_dir) / "store.jsonl").string(),
+                                               http, loop, clock, sim);
+    } else {
+        purchases = std::make_unique<OfflineStore>();
+    }
     // The share sheet answers from the scenario: a window shares by default, a headless run stays offline.
     DesktopShareSheet share((std::filesystem::path(data_dir) / "share.jsonl").string(), loop, clock, sim,
                             CopyToClipboardWithSdl,
@@ -140,6 +152,7 @@ int main(int argc, char** argv) {
     DesktopQuit quit;
     ServiceSet set;
     set.apps = &installed_apps;
+    set.store = purchases.get();
     set.ads = ads.get();
     set.quit = &quit;
     set.notifications = &notifications;
@@ -209,7 +222,10 @@ int main(int argc, char** argv) {
     World::Get().LoadScene(first_scene);
     World::Get().EndFrame();
     // The splash starts the ads itself; a run that starts elsewhere gets them as well.
-    if (first_scene != "SceneSplash" && first_scene != "splash") AdMobManager::StartUp(nullptr);
+    if (first_scene != "SceneSplash" && first_scene != "splash") {
+        AdMobManager::StartUp(nullptr);
+        IAPManager::Init();  // and the store, so orders still open are delivered
+    }
 
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();

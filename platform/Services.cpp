@@ -137,6 +137,10 @@ ShareSheet& Services::Share() {
 SimScenario& Services::Sim() {
     return Current().sim ? *Current().sim : Fallback().sim;
 }
+StoreService& Services::Store() {
+    static OfflineStore offline;
+    return Current().store ? *Current().store : offline;
+}
 NotificationService& Services::Notifications() {
     static NoNotificationService none;
     return Current().notifications ? *Current().notifications : none;

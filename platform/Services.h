@@ -16,6 +16,7 @@
 #include "platform/PreferencesStore.h"
 #include "platform/ShareSheet.h"
 #include "platform/SimScenario.h"
+#include "platform/StoreService.h"
 #include "platform/Vibration.h"
 
 namespace wobble {
@@ -40,6 +41,7 @@ struct ServiceSet {
     Browser* browser = nullptr;
     ShareSheet* share = nullptr;
     SimScenario* sim = nullptr;
+    StoreService* store = nullptr;
     NotificationService* notifications = nullptr;
     InstalledApps* apps = nullptr;
     AppQuit* quit = nullptr;
@@ -64,6 +66,8 @@ public:
     static ShareSheet& Share();
     // How the desktop stand-ins answer (--sim); empty when no scenario was given.
     static SimScenario& Sim();
+    // The in-app purchase store; a device without one when none was installed.
+    static StoreService& Store();
     // Local notifications; without one, permission is refused and nothing is scheduled.
     static NotificationService& Notifications();
     // The other apps on the device; without one, none is installed.

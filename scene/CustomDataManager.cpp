@@ -11,6 +11,7 @@ namespace wobble {
 
 std::function<bool()> CustomDataManager::is_ad_removal_owned;
 std::function<void()> CustomDataManager::restore_ad_removal;
+std::function<std::function<void()>()> CustomDataManager::keep_purchases;
 
 namespace {
 constexpr const char* kKeys[4] = {"custom_head", "custom_eye", "custom_body", "custom_etc"};
@@ -91,8 +92,10 @@ void CustomDataManager::SaveCustom() {
 void CustomDataManager::Reset() {
     const bool owned = is_ad_removal_owned && is_ad_removal_owned();
     PreferencesStore& prefs = Services::Prefs();
+    const std::function<void()> restore_purchases = keep_purchases ? keep_purchases() : nullptr;
     prefs.DeleteAll();
     if (owned && restore_ad_removal) restore_ad_removal();
+    if (restore_purchases) restore_purchases();
     prefs.Flush();
     Log::Info("reset", owned ? "the game was reset; the ad removal was kept" : "the game was reset");
     OnReset().Invoke();

@@ -35,6 +35,8 @@ public:
     // The ad-removal purchase, kept across a reset (the ads issue fills these in).
     static std::function<bool()> is_ad_removal_owned;
     static std::function<void()> restore_ad_removal;
+    // The purchase records kept across a reset: called before the wipe, what it returns runs after it.
+    static std::function<std::function<void()>()> keep_purchases;
 
     // Static shortcuts used where only the name matters.
     static std::string GetPetName() { return GetInstance().PetName(); }

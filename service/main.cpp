@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <charconv>
+#include <fstream>
 #include <chrono>
 #include <iostream>
 #include <memory>
@@ -16,6 +17,8 @@
 #include "service/ServerLimits.h"
 #include "service/ServiceRoutes.h"
 #include "service/ServiceServer.h"
+#include "service/StoreOrderBook.h"
+#include "service/StoreRoutes.h"
 
 namespace {
 
@@ -24,6 +27,8 @@ struct Flags {
     std::string bind = "127.0.0.1";
     std::string cert_path;
     std::string key_path;
+    std::string receipt_key;
+    std::string orders_path;
     std::string coupons_path;
     std::string packages_path;
     std::string pictures_dir;
@@ -33,6 +38,7 @@ struct Flags {
 void PrintUsage(std::ostream& out) {
     out << "usage: wobble-service [--port N] [--bind ADDR] [--cert FILE --key FILE] [--coupons FILE]\n"
            "                     [--packages FILE] [--pictures DIR]\n"
+           "                     [--receipt-key KEY | --receipt-key-file FILE] [--orders FILE]\n"
            "  --port N     port to listen on (default 8765; 0 picks a free one)\n"
            "  --bind ADDR  address to listen on (default 127.0.0.1)\n"
            "  --cert FILE  PEM certificate chain; with --key, serves HTTPS\n"
@@ -40,6 +46,9 @@ void PrintUsage(std::ostream& out) {
            "  --coupons FILE  the coupon table (default: coupons.json beside the program)\n"
            "  --packages FILE  the cross-promotion package list (default: packages.json beside the program)\n"
            "  --pictures DIR   promotion pictures and video thumbnails (default: pictures/ beside the program)\n"
+           "  --receipt-key KEY  signs store receipts; the store routes are served only with it\n"
+           "  --receipt-key-file FILE  the same key from the file's first line (kept out of the process list)\n"
+           "  --orders FILE      the store's order book (default: kept in memory only)\n"
            "  --help       this text\n";
 }
 
@@ -52,7 +61,8 @@ std::string ParseFlags(int argc, char** argv, Flags& flags) {
             continue;
         }
         if (arg != "--port" && arg != "--bind" && arg != "--cert" && arg != "--key" && arg != "--coupons" &&
-            arg != "--packages" && arg != "--pictures") {
+            arg != "--packages" && arg != "--pictures" && arg != "--receipt-key" &&
+            arg != "--receipt-key-file" && arg != "--orders") {
             return "unknown option " + std::string(arg);
         }
         if (i + 1 >= argc) return std::string(arg) + " needs a value";
@@ -72,6 +82,15 @@ std::string ParseFlags(int argc, char** argv, Flags& flags) {
             flags.packages_path = value;
         } else if (arg == "--pictures") {
             flags.pictures_dir = value;
+        } else if (arg == "--receipt-key") {
+            if (value.empty()) return "--receipt-key wants a key that is not empty";
+            flags.receipt_key = value;
+        } else if (arg == "--receipt-key-file") {
+            std::ifstream in{std::string(value)};
+            if (!in || !std::getline(in, flags.receipt_key) || flags.receipt_key.empty())
+                return "--receipt-key-file: no key on the first line of " + std::string(value);
+        } else if (arg == "--orders") {
+            flags.orders_path = value;
         } else if (arg == "--cert") {
             flags.cert_path = value;
         } else {
@@ -163,6 +182,20 @@ int main(int argc, char** argv) {
     }
     options.scheme = tls ? "https" : "http";
     wobble::service::MountRoutes(*server, options);
+    wobble::service::StoreOrderBook orders;
+    if (!flags.receipt_key.empty()) {
+        std::string why;
+        if (!orders.Open(flags.orders_path, &why)) {
+            std::cerr << "wobble-service: " << why << "\n";
+            return 1;
+        }
+        wobble::service::MountStoreRoutes(*server, {flags.receipt_key, &orders, nullptr});
+        std::cerr << "wobble-service: store open, orders "
+                  << (flags.orders_path.empty() ? "in memory only" : "in " + flags.orders_path) << "\n";
+    } else if (!flags.orders_path.empty()) {
+        std::cerr << "wobble-service: --orders needs --receipt-key\n";
+        return 2;
+    }
 
     const int port = wobble::service::BindWithBacklog(*server, flags.bind, flags.port, limits.listen_backlog);
     if (port <= 0) {

@@ -7,10 +7,6 @@ namespace wobble {
 
 void RateManager::Init() {}
 
-void IAPManager::Init() {
-    Log::Info("store", "no store on this platform; nothing is for sale");
-}
-
 bool IsMobilePlatform() {
 #if defined(__ANDROID__) || defined(__APPLE__) && defined(TARGET_OS_IPHONE) && TARGET_OS_IPHONE
     return true;

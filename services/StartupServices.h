@@ -10,11 +10,6 @@ struct RateManager {
     static void Init();
 };
 
-// The store: connects in the background; nothing is sold while offline.
-struct IAPManager {
-    static void Init();
-};
-
 // Whether the game runs on a phone (Android or iOS).
 bool IsMobilePlatform();
 

@@ -2,6 +2,7 @@
 
 #include "economy/TimeSync.h"
 #include "monetisation/AdMobManager.h"
+#include "monetisation/IAPManager.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/Services.h"

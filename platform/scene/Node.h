@@ -129,6 +129,12 @@ public:
             if (auto* t = dynamic_cast<T*>(c.get())) return t;
         return nullptr;
     }
+    // The component of the node at path; nullptr when the node or the component is missing.
+    template <typename T>
+    T* FindComponent(std::string_view path) const {
+        Node* n = Find(path);
+        return n ? n->GetComponent<T>() : nullptr;
+    }
     template <typename T>
     T* GetComponentInParent() const {
         for (const Node* n = this; n; n = n->parent_)

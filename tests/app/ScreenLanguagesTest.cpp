@@ -19,6 +19,9 @@
 #include "fever/PopupFever.h"
 #include "missions/PopupDailyQuest.h"
 #include "missions/QuestStore.h"
+#include "monetisation/IAPManager.h"
+#include "monetisation/InAppUtil.h"
+#include "monetisation/PopupStoreSheet.h"
 #include "platform/PreferencesSeed.h"
 #include "platform/Services.h"
 #include "platform/SimAdOverlay.h"
@@ -122,6 +125,18 @@ void ShowHelp(int n) {
     PopupHelpUpgrade* help = PopupHelpUpgrade::Open(n);
     ASSERT_NE(help, nullptr);
     help->SetVisible(true);
+}
+
+// The desktop store's purchase sheet for a product, waiting for the player.
+void ShowStoreSheet(const char* suffix, const char* price) {
+    ASSERT_NE(PopupStoreSheet::Show({InAppUtil::ProductId(suffix), price, "manual"}, [](bool) {}), nullptr);
+}
+
+// The store front's rows as a store that sells everything shows them (the test has no store).
+void ShowEveryStoreRow() {
+    Node* rows = World::Get().SceneRoot().Child(0)->Find("rows");
+    ASSERT_NE(rows, nullptr);
+    for (std::size_t i = 0; i < rows->ChildCount(); ++i) rows->Child(i)->SetActive(true);
 }
 
 // The cycling ride under way, as the cycling button starts it.
@@ -304,6 +319,15 @@ const std::vector<ScreenCase>& Screens() {
         {"exit", kPlayingSave, "SceneGame", "PopupExit",
          [](const ScreenKit&) { PopupManager::GetInstance().Open(PopupExit::kName); }},
         {"reset", kPlayingSave, "SceneGame", "PopupReset", [](const ScreenKit&) { PopupReset::Create(); }},
+        {"store_sheet", kPlayingSave, "SceneGame", "PopupStoreSheet",
+         [](const ScreenKit&) { ShowStoreSheet(".gem500", "4,99 €"); }},
+        {"store_sheet_starter", kPlayingSave, "SceneGame", "PopupStoreSheet",
+         [](const ScreenKit&) { ShowStoreSheet(".starterpack1", "¥160"); }},
+        {"iap_deferred", kPlayingSave, "SceneGame", "PopupLock",
+         [](const ScreenKit&) { IAPManager::tell_player("iap_deferred"); }},
+        {"iap_failed", kPlayingSave, "SceneGame", "PopupLock",
+         [](const ScreenKit&) { IAPManager::tell_player("iap_failed"); }},
+        {"storefront", "{}", "storefront", nullptr, [](const ScreenKit&) { ShowEveryStoreRow(); }},
     };
     return screens;
 }

@@ -16,8 +16,10 @@
 #include "platform/Services.h"
 #include "platform/SqlitePreferencesStore.h"
 #include "platform/TextNumbers.h"
+#include "tests/support/ChildProcess.h"
 
 using namespace wobble;
+using test::ReportToParent;
 
 namespace {
 
@@ -25,12 +27,6 @@ constexpr const char* kIncomeKey = "test.income";
 constexpr double kStartGold = 1;
 // Prices stay below this so every sum is an exact integer in a double.
 constexpr double kPriceCap = 1e9;
-
-// write(2): a line must be in the pipe as soon as it is reported, not in a buffer that dies with us.
-void Report(const std::string& line) {
-    const std::string text = line + "\n";
-    if (::write(STDOUT_FILENO, text.data(), text.size()) < 0) std::_Exit(1);
-}
 
 double Income() {
     return ParseDouble(Services::Prefs().GetString(kIncomeKey, "0")).value_or(-1);
@@ -89,14 +85,14 @@ int main(int argc, char** argv) {
     const double paid = PaidForLevels(&levels);
     const double want = kStartGold + Income() - paid;
     if (wallet.Gold() == want) {
-        Report("check ok " + std::to_string(levels));
+        ReportToParent("check ok " + std::to_string(levels));
     } else {
-        Report("check bad: gold " + DoubleToRoundTrip(wallet.Gold()) + ", income " +
-               DoubleToRoundTrip(Income()) + " and " + std::to_string(levels) + " levels paid " +
-               DoubleToRoundTrip(paid));
+        ReportToParent("check bad: gold " + DoubleToRoundTrip(wallet.Gold()) + ", income " +
+                       DoubleToRoundTrip(Income()) + " and " + std::to_string(levels) + " levels paid " +
+                       DoubleToRoundTrip(paid));
     }
     if (argc > 2) return 0;
-    Report("ready");
+    ReportToParent("ready");
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 extern char** environ;
@@ -85,6 +86,11 @@ int ChildProcess::Wait(double max_wall_sec) {
 
 void ChildProcess::Kill(int signal_number) {
     if (pid_ > 0) ::kill(pid_, signal_number);
+}
+
+void ReportToParent(const std::string& line) {
+    const std::string text = line + "\n";
+    if (::write(STDOUT_FILENO, text.data(), text.size()) < 0) std::_Exit(1);
 }
 
 }  // namespace wobble::test

@@ -28,4 +28,8 @@ private:
     std::string buffered_;
 };
 
+// The child's side: writes a line to stdout with write(2), so it is in the pipe as soon as it is
+// reported, not in a buffer that dies with a killed child. Exits when the pipe is gone.
+void ReportToParent(const std::string& line);
+
 }  // namespace wobble::test

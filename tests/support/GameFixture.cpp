@@ -11,6 +11,8 @@
 #include "economy/UpgradeManager.h"
 #include "missions/MissionTracker.h"
 #include "missions/QuestStore.h"
+#include "monetisation/IAPManager.h"
+#include "monetisation/InAppString.h"
 #include "monetisation/AD2xManager.h"
 #include "monetisation/ADTimer.h"
 #include "monetisation/AdEntitlement.h"
@@ -39,6 +41,9 @@ void ResetGameState() {
     CustomDataManager::DestroyInstance();
     CustomDataManager::is_ad_removal_owned = nullptr;
     CustomDataManager::restore_ad_removal = nullptr;
+    CustomDataManager::keep_purchases = nullptr;
+    IAPManager::DestroyInstance();
+    InAppString::Reset();
     GameData::IsDoubleEscape = false;
     GameData::IsUserEscape = false;
     ADTimer::Reset();
@@ -73,6 +78,7 @@ void GameFixture::Install() {
     set.loop = &loop;
     set.clock = &clock;
     set.http = http;
+    set.store = store;
     set.analytics = &analytics;
     set.audio = audio_device;
     set.vibration = vibration_device;

@@ -46,6 +46,7 @@ protected:
     FrameLoop loop;
     ManualClock clock{1767225600000};       // 2026-01-01T00:00:00Z
     HttpClient* http = nullptr;             // nullptr: the offline stand-in
+    StoreService* store = nullptr;          // nullptr: a device without a store
     AudioDevice* audio_device = nullptr;    // nullptr: silence
     Vibration* vibration_device = nullptr;  // nullptr: no motor
     ShareSheet* share_sheet = nullptr;      // nullptr: nothing to share with

@@ -10,9 +10,11 @@
 namespace wobble::test {
 
 RunningService::RunningService(std::unique_ptr<httplib::Server> server,
-                               const service::ServiceOptions& options)
+                               const service::ServiceOptions& options,
+                               const std::function<void(httplib::Server&)>& more)
     : server_(std::move(server)) {
     service::MountRoutes(*server_, options);
+    if (more) more(*server_);
     port_ = service::BindWithBacklog(*server_, "127.0.0.1", 0, service::ServerLimits{}.listen_backlog);
     if (port_ <= 0) throw std::runtime_error("cannot bind 127.0.0.1");
     thread_ = std::thread([this] {
