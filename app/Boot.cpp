@@ -13,6 +13,7 @@
 #include "fever/PopupFever.h"
 #include "missions/MissionTracker.h"
 #include "missions/PopupDailyQuest.h"
+#include "missions/PopupRetention.h"
 #include "monetisation/AD2xButton.h"
 #include "monetisation/AD2xManager.h"
 #include "monetisation/AdBannerInset.h"
@@ -39,8 +40,10 @@
 #include "services/PopupCoupon.h"
 #include "services/PopupLock.h"
 #include "services/PopupReminder.h"
+#include "services/RateManager.h"
 #include "shell/GameSceneManager.h"
 #include "shell/SceneSplash.h"
+#include "tutorial/PopupAsk.h"
 #include "tutorial/TutorialMarks.h"
 
 namespace wobble {
@@ -89,6 +92,9 @@ void Boot::Start() {
         if (SceneGame* game = SceneGame::GetInstance()) game->SetShopHud(open);
     };
     RegisterMissionsPopup();
+    PopupRetention::Register();
+    PopupAsk::Register();
+    RateManager::InstallLinks();
     RegisterAD2xWidgets();
     TestAdMob::Register();
     AdBannerInset::Register();

@@ -5,8 +5,6 @@
 
 namespace wobble {
 
-void RateManager::Init() {}
-
 void IAPManager::Init() {
     Log::Info("store", "no store on this platform; nothing is for sale");
 }

@@ -3,12 +3,9 @@
 // then each behaves as its service does on a phone without a network.
 #include <functional>
 
-namespace wobble {
+#include "services/RateManager.h"
 
-// The rating prompt: nothing to prepare.
-struct RateManager {
-    static void Init();
-};
+namespace wobble {
 
 // The store: connects in the background; nothing is sold while offline.
 struct IAPManager {
