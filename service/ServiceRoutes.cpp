@@ -5,6 +5,8 @@
 #include <chrono>
 #include <nlohmann/json.hpp>
 
+#include "service/SupportPage.h"
+
 namespace wobble::service {
 
 std::int64_t SystemNowMs() {
@@ -22,6 +24,7 @@ void MountRoutes(httplib::Server& server, const ServiceOptions& options) {
         response.set_content(body.dump(), "application/json");
     });
     MountCouponRoute(server, options.coupons);
+    MountSupportPage(server);
 }
 
 }  // namespace wobble::service

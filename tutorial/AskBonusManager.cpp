@@ -73,11 +73,11 @@ bool AskBonusManager::TimerAllows(double now_ms) {
     const auto parsed = ParseDouble(store.GetString(kTimeKey, ""));
     double last = parsed && std::isfinite(*parsed) ? *parsed : 0;
     if (last > now_ms + kSpacing_ms) {
-        // A time ahead of the clock waits at most one spacing.
+        // A time ahead of the clock (the clock went back) is moved to just one spacing ago.
         last = now_ms - kSpacing_ms;
         store.SetString(kTimeKey, DoubleToRoundTrip(last));
     }
-    if (last != 0 && last > now_ms - kSpacing_ms) return false;
+    if (last != 0 && now_ms - last <= kSpacing_ms) return false;
     store.SetString(kTimeKey, DoubleToRoundTrip(now_ms));
     return true;
 }

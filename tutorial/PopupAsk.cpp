@@ -52,6 +52,10 @@ PopupAsk* PopupAsk::Create() {
     return ask;
 }
 
+PopupAsk* PopupAsk::Showing() {
+    return g_showing;
+}
+
 void PopupAsk::Register() {
     PopupManager::RegisterPopup<PopupAsk>(kName);
 }
@@ -61,6 +65,7 @@ void PopupAsk::SetMessage(const std::string& text) {
 }
 
 void PopupAsk::SetIcon(const std::string& sprite) {
+    if (Node* halo = node()->Find("pop_ask/img_halo")) halo->SetActive(!sprite.empty());
     Node* icon = node()->Find("pop_ask/img_icon");
     if (!icon) return;
     icon->SetActive(!sprite.empty());
@@ -69,8 +74,7 @@ void PopupAsk::SetIcon(const std::string& sprite) {
 
 void PopupAsk::ShowStars(bool on) {
     if (Node* stars = node()->Find("pop_ask/img_stars")) stars->SetActive(on);
-    if (on)
-        if (Node* icon = node()->Find("pop_ask/img_icon")) icon->SetActive(false);
+    if (on) SetIcon("");
 }
 
 void PopupAsk::RequireAnswer() {
@@ -130,7 +134,9 @@ void PopupAsk::OnDisableChild() {
     NodeTimers::Cancel(unlock_);
     unlock_ = 0;
     SetButtonsPressable(false);
-    if (need != 0) FirebaseAnalyticsManager::Log(PopAskEventName(need, result ? "-yes" : "-no"));
+    // Freed with everything else when the game stops: that is no answer.
+    if (need != 0 && !node()->IsDestroyed())
+        FirebaseAnalyticsManager::Log(PopAskEventName(need, result ? "-yes" : "-no"));
     need = 0;
 }
 

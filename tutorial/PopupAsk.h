@@ -24,6 +24,8 @@ public:
     // without its template.
     static PopupAsk* Create();
     static void Register();
+    // The dialog while it shows, else nullptr.
+    static PopupAsk* Showing();
 
     void SetMessage(const std::string& text);
     // The picture above the message (an asset path); empty hides it.
