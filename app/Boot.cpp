@@ -22,6 +22,7 @@
 #include "platform/Assets.h"
 #include "platform/scene/Template.h"
 #include "platform/scene/World.h"
+#include "progression/EndingScenes.h"
 #include "progression/Lv20Screens.h"
 #include "progression/PopupHelpUpgrade.h"
 #include "progression/PopupLv20.h"
@@ -79,6 +80,7 @@ void Boot::Start() {
     RegisterProgressionComponents();
     RegisterLv20Screens();
     RegisterUpgradeScreen();
+    RegisterEndings();
     PopupUpgrade::open_help = [](int n) -> PopupBase* { return PopupHelpUpgrade::Open(n); };
     PopupUpgrade::open_lv20 = [](int type) -> PopupBase* { return PopupLv20::Open(type); };
     PopupUpgrade::open_shop_lv20 = []() -> PopupBase* { return PopupShopLv20::Create(); };

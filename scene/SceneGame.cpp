@@ -27,6 +27,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Text.h"
+#include "progression/CyclingRide.h"
 #include "scene/AutoScroller.h"
 #include "scene/BallGame.h"
 #include "scene/CustomDataManager.h"
@@ -412,13 +413,7 @@ void SceneGame::OnClickCycling() {
         pet->StopCoroutine();
     }
     FirebaseAnalyticsManager::Log("game-cicle", "isPremium", IsPremium() ? "true" : "false");
-    // The ending sequence comes later: for now the ride ends after its own moment.
-    NodeTimers::After(handle(), 1.5, [h = handle()] {
-        auto* s = Resolve<SceneGame>(h);
-        if (!s || s->state_game != GameState::CYCLE) return;
-        s->state_game = GameState::NONE;
-        if (Pet* p = s->ThePet()) p->SetState(PetState::HAPPY);
-    });
+    CyclingRide::Start(*this);
 }
 
 void SceneGame::OnWashingComplete() {

@@ -34,6 +34,14 @@ struct ShapeStyle {
     bool operator==(const ShapeStyle&) const = default;
 };
 
+// Pixels that change while they are shown (a video frame): width x height RGBA rows. `stream` names the
+// picture from frame to frame; `serial` moves on whenever its pixels change.
+struct PixelImage {
+    const std::uint8_t* rgba = nullptr;
+    int width = 0, height = 0;
+    std::uint64_t stream = 0, serial = 0;
+};
+
 class RenderContext {
 public:
     virtual ~RenderContext() = default;
@@ -44,6 +52,10 @@ public:
                            FillMethod fill, float fill_amount) = 0;
     virtual void DrawText(const std::string& text, const TextStyle& style, const Affine& world, Vec2 rect_min,
                           Vec2 size, float alpha) = 0;
+    // The part (uv_min, uv_size; 0..1 from the top-left) of a changing picture stretched over the node
+    // rectangle. A stream not drawn for a few frames is released.
+    virtual void DrawPixels(const PixelImage& /*image*/, const Affine& /*world*/, Vec2 /*rect_min*/,
+                            Vec2 /*size*/, Vec2 /*uv_min*/, Vec2 /*uv_size*/, Color /*tint*/) {}
     // Size of the text as it would be drawn, in canvas units.
     virtual Vec2 MeasureText(const std::string& text, const TextStyle& style, float wrap_width) = 0;
     // The first character of the text that no font can draw (it would show as a box), or 0.

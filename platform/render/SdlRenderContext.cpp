@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <unordered_map>
 #include <unordered_set>
@@ -172,6 +173,15 @@ struct SdlRenderContext::Impl {
     std::unordered_map<std::string, bool> opaque;  // by picture, once rasterised
     std::unordered_map<std::string, Tex> textures;
     std::unordered_map<std::string, Tex> text_textures;  // separate: labels that change churn through it
+    // Video frames: one streaming texture per stream, uploaded when its serial moves on.
+    struct Stream {
+        Tex tex;
+        std::uint64_t serial = 0;
+        bool uploaded = false;
+        std::vector<std::uint32_t> argb;
+    };
+    std::unordered_map<std::uint64_t, Stream> streams;
+    static constexpr long kStreamIdleFrames = 3;
     std::unordered_map<std::string, std::string> svg_sources;  // file bytes, or "" when missing
     std::unordered_map<std::string, TTF_Font*> font_cache;
     std::vector<SDL_Rect> clips;
@@ -192,6 +202,7 @@ struct SdlRenderContext::Impl {
     ~Impl() {
         for (auto* map : {&textures, &text_textures})
             for (auto& [k, t] : *map) t.Release();
+        for (auto& [k, st] : streams) st.tex.Release();
         if (scratch) SDL_DestroyTexture(scratch);
         for (auto& [k, f] : font_cache)
             if (f) TTF_CloseFont(f);
@@ -1119,6 +1130,14 @@ void SdlRenderContext::BeginFrame(float pixel_scale) {
         }
     };
     if (impl_->frame % 30 == 0) sweep(impl_->text_textures, 30);
+    for (auto it = impl_->streams.begin(); it != impl_->streams.end();) {
+        if (impl_->frame - it->second.tex.last_used > Impl::kStreamIdleFrames) {
+            it->second.tex.Release();
+            it = impl_->streams.erase(it);
+        } else {
+            ++it;
+        }
+    }
     if (impl_->frame % 300 == 0 && impl_->textures.size() > 256) sweep(impl_->textures, 600);
 }
 
@@ -1135,6 +1154,64 @@ void SdlRenderContext::DrawSvg(const std::string& asset_path, const Affine& worl
         im.base, asset_path, [&](int, int) -> const std::string& { return im.SvgSource(asset_path); }, world,
         rect_min, size, tint, fill, fill_amount, &stats_.svg_rasterised);
     ++stats_.draws;
+}
+
+void SdlRenderContext::DrawPixels(const PixelImage& image, const Affine& world, Vec2 rect_min, Vec2 size,
+                                  Vec2 uv_min, Vec2 uv_size, Color tint) {
+    if (!image.rgba || image.width <= 0 || image.height <= 0 || size.x <= 0 || size.y <= 0 ||
+        uv_size.x <= 0 || uv_size.y <= 0)
+        return;
+    Impl& im = *impl_;
+    Impl::Stream& st = im.streams[image.stream];
+    st.tex.last_used = im.frame;
+    if (!st.tex.texture || st.tex.w != image.width || st.tex.h != image.height) {
+        st.tex.Release();
+        st.tex.texture = SDL_CreateTexture(im.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                           image.width, image.height);
+        if (!st.tex.texture) return;
+        SDL_SetTextureBlendMode(st.tex.texture, SDL_BLENDMODE_BLEND);
+        if (im.software)
+            st.tex.source =
+                SDL_CreateRGBSurfaceWithFormat(0, image.width, image.height, 32, SDL_PIXELFORMAT_ARGB8888);
+        st.tex.w = image.width;
+        st.tex.h = image.height;
+        st.uploaded = false;
+    }
+    if (!st.uploaded || st.serial != image.serial) {
+        // Premultiplied ARGB, as the sampler reads it.
+        st.argb.resize(static_cast<std::size_t>(image.width) * image.height);
+        const std::uint8_t* p = image.rgba;
+        for (std::uint32_t& px : st.argb) {
+            const std::uint32_t a = p[3];
+            px = a << 24 | (p[0] * a / 255) << 16 | (p[1] * a / 255) << 8 | (p[2] * a / 255);
+            p += 4;
+        }
+        SDL_UpdateTexture(st.tex.texture, nullptr, st.argb.data(), image.width * 4);
+        if (st.tex.source) {
+            for (int y = 0; y < image.height; ++y)
+                std::memcpy(static_cast<std::uint8_t*>(st.tex.source->pixels) + y * st.tex.source->pitch,
+                            st.argb.data() + static_cast<std::size_t>(y) * image.width, image.width * 4);
+        }
+        st.serial = image.serial;
+        st.uploaded = true;
+    }
+    ++stats_.draws;
+    if (!st.tex.source) {
+        im.Quad(st.tex.texture, world, rect_min.x, rect_min.y, rect_min.x + size.x, rect_min.y + size.y,
+                uv_min.x, uv_min.y, uv_min.x + uv_size.x, uv_min.y + uv_size.y, tint);
+        return;
+    }
+    // The software renderer: the whole picture, bilinear, over a rectangle that puts the crop on the node's
+    // rectangle, clipped to it.
+    const Vec2 full{size.x / uv_size.x, size.y / uv_size.y};
+    const Vec2 full_min{rect_min.x - uv_min.x * full.x, rect_min.y - (1 - uv_min.y - uv_size.y) * full.y};
+    PushClip(world, rect_min, size);
+    im.Sample(st.tex, world, full_min, full, im.Place(world, full_min, full), tint, FillMethod::None, 1);
+    PopClip();
+}
+
+std::size_t SdlRenderContext::PixelStreams() const {
+    return impl_->streams.size();
 }
 
 void SdlRenderContext::DrawShape(const ShapeStyle& shape_in, const Affine& world, Vec2 rect_min, Vec2 size,

@@ -36,6 +36,10 @@ public:
                    FillMethod fill, float fill_amount) override;
     void DrawText(const std::string& text, const TextStyle& style, const Affine& world, Vec2 rect_min,
                   Vec2 size, float alpha) override;
+    void DrawPixels(const PixelImage& image, const Affine& world, Vec2 rect_min, Vec2 size, Vec2 uv_min,
+                    Vec2 uv_size, Color tint) override;
+    // Textures of changing pictures held now (each released a few frames after its last draw).
+    std::size_t PixelStreams() const;
     Vec2 MeasureText(const std::string& text, const TextStyle& style, float wrap_width) override;
     std::uint32_t MissingGlyph(const std::string& text, const TextStyle& style) override;
     void PushClip(const Affine& world, Vec2 rect_min, Vec2 size) override;

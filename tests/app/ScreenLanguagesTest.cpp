@@ -31,6 +31,7 @@
 #include "progression/PopupHelpUpgrade.h"
 #include "progression/PopupLv20.h"
 #include "progression/PopupUpgrade.h"
+#include "progression/ViewEnding2.h"
 #include "scene/PopupCustom.h"
 #include "scene/SceneGame.h"
 #include "services/CSVParser.h"
@@ -117,6 +118,19 @@ void ShowHelp(int n) {
     PopupHelpUpgrade* help = PopupHelpUpgrade::Open(n);
     ASSERT_NE(help, nullptr);
     help->SetVisible(true);
+}
+
+// The cycling ride under way, as the cycling button starts it.
+void StartRide() {
+    SceneGame::GetInstance()->OnClickCycling();
+}
+
+// The escape ending's keys and rain, without waiting for the video wall.
+void ShowEndingKeys() {
+    std::vector<ViewEnding2*> views;
+    World::Get().SceneRoot().GetComponentsInChildren(views);
+    ASSERT_EQ(views.size(), 1u);
+    views[0]->ShowMessage();
 }
 
 // The missions popup on a tab, with rows claimable, in progress and claimed, and a chest ready.
@@ -270,6 +284,10 @@ const std::vector<ScreenCase>& Screens() {
          [](const ScreenKit&) { ShowCoupon(PopupCoupon::kUnreachable); }, 10},
         {"reminder", kPlayingSave, "SceneGame", "PopupReminder",
          [](const ScreenKit&) { PopupReminder::Create(); }},
+        {"ending_ride", kPlayingSave, "SceneGame", nullptr, [](const ScreenKit&) { StartRide(); }, 84},
+        {"ending2_dark", kPlayingSave, "SceneEscapeEnding", nullptr, nullptr, 120},
+        {"ending2_wall", kPlayingSave, "SceneEnding2", nullptr, nullptr, 140},
+        {"ending2_keys", kPlayingSave, "SceneEnding2", nullptr, [](const ScreenKit&) { ShowEndingKeys(); }},
         {"attendance", kAttendSave, "SceneGame", "PopupRetention", [](const ScreenKit&) { PopupRetention::Create(); }},
         {"ask_bonus_gold", kPlayingSave, "SceneGame", "PopupAsk",
          [](const ScreenKit&) { AskBonusManager::UpdateMsgTutori(); }},
