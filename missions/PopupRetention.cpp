@@ -136,8 +136,9 @@ void PopupRetention::OnDisableChild() {
     connections_.clear();
     NodeTimers::Cancel(ticker_);
     ticker_ = 0;
-    FirebaseAnalyticsManager::Log("game-PopRetention-close");
     if (pop == this) pop = nullptr;
+    if (node()->IsDestroyed()) return;  // freed with everything else when the game stops: no close
+    FirebaseAnalyticsManager::Log("game-PopRetention-close");
     OnCloseEvent.Invoke();
 }
 
