@@ -104,7 +104,13 @@ bool AskBonusManager::UpdateMsgTutori() {
 }
 
 void AskBonusManager::UpdateMsgTutoriDelay(double delay_ms) {
-    Services::Loop().Delay(delay_ms / 1000.0, [] { UpdateMsgTutori(); });
+    // Only on the game screen that asked: a check that comes due after it went opens nothing elsewhere.
+    SceneGame* game = SceneGame::GetInstance();
+    if (!game) return;
+    Services::Loop().Delay(delay_ms / 1000.0, [asked = game->handle()] {
+        SceneGame* now = SceneGame::GetInstance();
+        if (now && now->handle() == asked) UpdateMsgTutori();
+    });
 }
 
 void AskBonusManager::Pay(Reward reward, double gold) {

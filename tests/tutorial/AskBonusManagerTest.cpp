@@ -13,7 +13,9 @@
 #include "economy/UpgradeManager.h"
 #include "fever/FeverRain.h"
 #include "fever/PopupFever.h"
+#include "platform/scene/World.h"
 #include "platform/ui/Text.h"
+#include "scene/SceneGame.h"
 #include "shell/PopupManager.h"
 #include "tests/support/ScreenFixture.h"
 #include "tutorial/PopupAsk.h"
@@ -123,6 +125,26 @@ TEST_F(AskBonusManagerTest, TheRainPromptDropsFiveItemsAndTheKeyPromptPaysOneKey
     EXPECT_EQ(GoldManager::GetInstance().Key(), keys + 1);
     clock.AdvanceMs(60000);
     EXPECT_FALSE(AskBonusManager::UpdateMsgTutori());  // all six used: never again
+}
+
+TEST_F(AskBonusManagerTest, ADelayedCheckRunsOnlyOnTheGameScreenThatAsked) {
+    SetGold(1500);
+    AskBonusManager::UpdateMsgTutoriDelay(500);  // no game screen: nothing is queued
+    Frames(20);
+    EXPECT_EQ(Shown(), nullptr);
+    Node* game = World::Get().SceneRoot().CreateChild("game");
+    game->AddComponent<SceneGame>();
+    AskBonusManager::UpdateMsgTutoriDelay(500);
+    game->Destroy();
+    Frames(20);
+    EXPECT_EQ(Shown(), nullptr);
+    World::Get().SceneRoot().CreateChild("game")->AddComponent<SceneGame>();
+    AskBonusManager::UpdateMsgTutoriDelay(500);
+    Frames(8);
+    EXPECT_EQ(Shown(), nullptr);
+    Frames(4);
+    ASSERT_NE(Shown(), nullptr);
+    EXPECT_EQ(Shown()->need, 100);
 }
 
 TEST_F(AskBonusManagerTest, FormatMsgFillsBothPlaceholders) {
