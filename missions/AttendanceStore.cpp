@@ -87,7 +87,9 @@ int AttendanceStore::ClaimMilestones() {
     const int gems = owed * AttendanceDefine::kMilestoneGem;
     const bool saved = SaveAndPay(
         gems,
-        [&](PreferencesStore& store) { store.SetInt(kMilestones, AttendanceCore::MilestoneReachable(total)); },
+        [&](PreferencesStore& store) {
+            store.SetInt(kMilestones, AttendanceCore::MilestoneReachable(total));
+        },
         "an attendance milestone");
     return saved ? gems : 0;
 }

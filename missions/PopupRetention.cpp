@@ -98,7 +98,8 @@ void PopupRetention::Build() {
     for (int i = 0; i < AttendanceDefine::kDays; ++i)
         slots_[i] = DaySlotView(Find(("calendar/slot_attend" + std::to_string(i + 1)).c_str()), i);
     for (int k = 0; k < AttendanceDefine::kChests; ++k)
-        chests_[k] = MilestoneChestNode(Find(("calendar/milestone_track/node" + std::to_string(k + 1)).c_str()));
+        chests_[k] =
+            MilestoneChestNode(Find(("calendar/milestone_track/node" + std::to_string(k + 1)).c_str()));
 }
 
 void PopupRetention::OnEnableChild() {
@@ -152,8 +153,8 @@ void PopupRetention::Render() {
         const bool done = AttendanceCore::IsSlotDone(i, todaySlot, claimedToday);
         // Claimable only when the day really can be claimed: a clock moved back shows nothing to take.
         const bool claimable = i == todaySlot && !done && AttendanceStore::CanClaimToday();
-        const std::string label =
-            claimable ? LocalizingManager::GetStr("mission_claim") : LocalizingManager::GetStr("attend_day", i + 1);
+        const std::string label = claimable ? LocalizingManager::GetStr("mission_claim")
+                                            : LocalizingManager::GetStr("attend_day", i + 1);
         slots_[i].Set(label, AttendanceDefine::GEM[i], done, claimable);
     }
     SetText(Find("calendar/milestone_track/badge/tf_badge"), std::to_string(total));
@@ -171,8 +172,8 @@ void PopupRetention::Render() {
 
 void PopupRetention::UpdateCountdown(double now_ms) {
     SetText(Find("calendar/tf_next"),
-            LocalizingManager::GetStr("attend_next",
-                                      DailyQuestCore::FormatRemaining(DailyQuestCore::SecondsUntilNextUtcDay(now_ms))));
+            LocalizingManager::GetStr("attend_next", DailyQuestCore::FormatRemaining(
+                                                         DailyQuestCore::SecondsUntilNextUtcDay(now_ms))));
 }
 
 void PopupRetention::Tick() {
@@ -188,7 +189,9 @@ void PopupRetention::Tick() {
 }
 
 void PopupRetention::OnClickSlot(int slot) {
-    if (!AttendanceStore::CanClaimToday() || slot != AttendanceCore::TodaySlot(AttendanceStore::Total(), false)) return;
+    if (!AttendanceStore::CanClaimToday() ||
+        slot != AttendanceCore::TodaySlot(AttendanceStore::Total(), false))
+        return;
     const int gems = AttendanceStore::ClaimDay();
     if (gems > 0) ShowGems(gems, slots_[slot].GetNode());
     Render();

@@ -44,7 +44,9 @@ public:
     void OnClickSlot(int slot);
     void OnClickMilestone(int chest);
     DaySlotView* Slot(int i) { return i >= 0 && i < AttendanceDefine::kDays ? &slots_[i] : nullptr; }
-    MilestoneChestNode* Chest(int k) { return k >= 0 && k < AttendanceDefine::kChests ? &chests_[k] : nullptr; }
+    MilestoneChestNode* Chest(int k) {
+        return k >= 0 && k < AttendanceDefine::kChests ? &chests_[k] : nullptr;
+    }
 
     int cachedDayKey = -1;
     std::int64_t lastTickSec = -1;

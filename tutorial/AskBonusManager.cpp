@@ -83,7 +83,8 @@ bool AskBonusManager::TimerAllows(double now_ms) {
 }
 
 bool AskBonusManager::UpdateMsgTutori() {
-    if (GameData::IsClear() < 4 || PopupManager::GetInstance().IsOpenedPopup() || GoldHudMovedAway()) return false;
+    if (GameData::IsClear() < 4 || PopupManager::GetInstance().IsOpenedPopup() || GoldHudMovedAway())
+        return false;
     const double gold = GoldManager::GetInstance().Gold();
     for (const Row& row : kRows) {
         if (!(gold >= row.need) || !GameData::IsEnable(row.mark)) continue;

@@ -37,12 +37,13 @@ PlayedRun Play(const std::string& name, const std::string& seed, const std::stri
     std::ofstream(dir + "/play.script") << script;
     const auto offset = kWednesdayNoon - SystemClock().UtcNowMs();
     test::ChildProcess game({kGame, "--headless", "--fast", "--frames", std::to_string(frames), "--scene",
-                             "SceneGame", "--data-dir", dir + "/data", "--seed", dir + "/seed.json", "--script",
-                             dir + "/play.script", "--clock-offset", std::to_string(offset), "--service-url",
-                             "http://127.0.0.1:" + std::to_string(service.Port())});
+                             "SceneGame", "--data-dir", dir + "/data", "--seed", dir + "/seed.json",
+                             "--script", dir + "/play.script", "--clock-offset", std::to_string(offset),
+                             "--service-url", "http://127.0.0.1:" + std::to_string(service.Port())});
     EXPECT_EQ(game.Wait(120), 0);
     std::string error;
-    PlayedRun run{SqlitePreferencesStore::Open(dir + "/data", &error), test::ReadFile(dir + "/data/analytics.jsonl")};
+    PlayedRun run{SqlitePreferencesStore::Open(dir + "/data", &error),
+                  test::ReadFile(dir + "/data/analytics.jsonl")};
     EXPECT_TRUE(run.store) << error;
     return run;
 }
@@ -62,9 +63,9 @@ int Count(const std::string& events, const std::string& name) {
 
 TEST(RetentionRun, SixDaysClaimedUpToYesterdayOpenTheCalendarAndTheSeventhPays20Gems) {
     const PlayedRun run = Play("attend_seventh", AttendSeed(6, kDay - 1),
-                         "at 200 tap @PopupRetention/pop_retention/calendar/slot_attend7\n"
-                         "at 260 tap @PopupRetention/pop_retention/btn_close\n",
-                         300);
+                               "at 200 tap @PopupRetention/pop_retention/calendar/slot_attend7\n"
+                               "at 260 tap @PopupRetention/pop_retention/btn_close\n",
+                               300);
     ASSERT_TRUE(run.store);
     EXPECT_EQ(run.store->GetInt("attend-total"), 7);
     EXPECT_EQ(run.store->GetInt("attend-day-key"), kDay);
@@ -78,9 +79,9 @@ TEST(RetentionRun, SixDaysClaimedUpToYesterdayOpenTheCalendarAndTheSeventhPays20
 
 TEST(RetentionRun, ASaveWhoseLastClaimIsTomorrowHasNothingToClaim) {
     const PlayedRun run = Play("attend_tomorrow", AttendSeed(4, kDay + 1),
-                         "at 150 tap @UI/ui_right/btn_attend\n"
-                         "at 200 tap @PopupRetention/pop_retention/calendar/slot_attend5\n",
-                         240);
+                               "at 150 tap @UI/ui_right/btn_attend\n"
+                               "at 200 tap @PopupRetention/pop_retention/calendar/slot_attend5\n",
+                               240);
     ASSERT_TRUE(run.store);
     EXPECT_EQ(run.store->GetInt("attend-total"), 4);
     EXPECT_EQ(run.store->GetInt("attend-day-key"), kDay + 1);
@@ -89,10 +90,12 @@ TEST(RetentionRun, ASaveWhoseLastClaimIsTomorrowHasNothingToClaim) {
 }
 
 TEST(RetentionRun, FeedingWith1500GoldBringsThe100GoldPromptAndYesPaysWhatItOffered) {
-    const PlayedRun run = Play("ask_first",
-                         R"({"isClear": 4, "firstName": "Pip", "petName": "Pip", "GoldManager.gold": "1500",)"
-                         R"( "attend-migrated": 1, "attend-day-key": )" + std::to_string(kDay) + "}",
-                         "at 30 tap @btns_bottom/btn_food\nat 250 tap @PopupAsk/pop_ask/btn_ask_yes\n", 300);
+    const PlayedRun run =
+        Play("ask_first",
+             R"({"isClear": 4, "firstName": "Pip", "petName": "Pip", "GoldManager.gold": "1500",)"
+             R"( "attend-migrated": 1, "attend-day-key": )" +
+                 std::to_string(kDay) + "}",
+             "at 30 tap @btns_bottom/btn_food\nat 250 tap @PopupAsk/pop_ask/btn_ask_yes\n", 300);
     ASSERT_TRUE(run.store);
     EXPECT_EQ(Count(run.events, "\"PopAsk-100\""), 1);
     EXPECT_EQ(Count(run.events, "\"PopAsk-100-yes\""), 1);

@@ -13,7 +13,7 @@ TEST(AttendanceCore, TheCycleFollowsTheDaysEverClaimed) {
         int today;
         int gem;
     } cases[] = {
-        {0, false, 0, 5}, {1, true, 0, 5}, {5, false, 5, 10}, {6, false, 6, 20},
+        {0, false, 0, 5}, {1, true, 0, 5},  {5, false, 5, 10},  {6, false, 6, 20},
         {7, true, 6, 5},  {7, false, 0, 5}, {13, false, 6, 20}, {-3, false, 0, 5},
     };
     for (const Case& c : cases) {

@@ -26,7 +26,9 @@ protected:
         ask->OnClickNo = [&no] { ++no; };
         return ask;
     }
-    void TapButton(PopupAsk* ask, bool yes) { Tap(*ask->node(), yes ? "pop_ask/btn_ask_yes" : "pop_ask/btn_ask_no"); }
+    void TapButton(PopupAsk* ask, bool yes) {
+        Tap(*ask->node(), yes ? "pop_ask/btn_ask_yes" : "pop_ask/btn_ask_no");
+    }
     bool Logged(const std::string& name) {
         return std::count(analytics.events.begin(), analytics.events.end(), name) == 1;
     }
