@@ -40,6 +40,9 @@
 #include "services/PopupGift.h"
 #include "services/PopupCoupon.h"
 #include "services/PopupLock.h"
+#include "services/PopupExit.h"
+#include "services/PopupOption.h"
+#include "services/PopupReset.h"
 #include "services/PopupReminder.h"
 #include "services/RateManager.h"
 #include "shell/GameSceneManager.h"
@@ -70,6 +73,9 @@ void Boot::Start() {
     RegisterPetComponents();
     RegisterPetPopups();
     PopupLock::Register();
+    PopupOption::Register();
+    PopupExit::Register();
+    PopupReset::Register();
     RegisterFeverComponents();
     PopupFever::Register();
     PopupGift::Register();

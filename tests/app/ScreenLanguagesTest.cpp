@@ -41,7 +41,11 @@
 #include "services/PopupCoupon.h"
 #include "services/PopupLocal.h"
 #include "services/PopupReminder.h"
+#include "services/PopupExit.h"
+#include "services/PopupOption.h"
+#include "services/PopupReset.h"
 #include "services/RateManager.h"
+#include "shell/PopupManager.h"
 #include "shell/SceneSplash.h"
 #include "tests/support/HeadlessWindow.h"
 #include "tests/support/ScreenFixture.h"
@@ -288,6 +292,10 @@ const std::vector<ScreenCase>& Screens() {
         {"ending2_dark", kPlayingSave, "SceneEscapeEnding", nullptr, nullptr, 120},
         {"ending2_wall", kPlayingSave, "SceneEnding2", nullptr, nullptr, 140},
         {"ending2_keys", kPlayingSave, "SceneEnding2", nullptr, [](const ScreenKit&) { ShowEndingKeys(); }},
+        {"options", kPlayingSave, "SceneGame", "PopupOption", [](const ScreenKit&) { PopupOption::Create(); }},
+        {"exit", kPlayingSave, "SceneGame", "PopupExit",
+         [](const ScreenKit&) { PopupManager::GetInstance().Open(PopupExit::kName); }},
+        {"reset", kPlayingSave, "SceneGame", "PopupReset", [](const ScreenKit&) { PopupReset::Create(); }},
         {"attendance", kAttendSave, "SceneGame", "PopupRetention", [](const ScreenKit&) { PopupRetention::Create(); }},
         {"ask_bonus_gold", kPlayingSave, "SceneGame", "PopupAsk",
          [](const ScreenKit&) { AskBonusManager::UpdateMsgTutori(); }},
