@@ -75,7 +75,6 @@ void GameFixture::Install() {
     set.audio = audio_device;
     set.vibration = vibration_device;
     set.share = share_sheet;
-    set.browser = browser;
     set.ads = ad_network;
     set.sim = scenario;
     set.notifications = notifications;

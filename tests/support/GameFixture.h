@@ -49,7 +49,6 @@ protected:
     AudioDevice* audio_device = nullptr;    // nullptr: silence
     Vibration* vibration_device = nullptr;  // nullptr: no motor
     ShareSheet* share_sheet = nullptr;      // nullptr: nothing to share with
-    Browser* browser = nullptr;             // nullptr: the quiet stand-in
     RecordingAnalytics analytics;
     AdNetwork* ad_network = nullptr;  // nullptr: offline
     SimScenario* scenario = nullptr;  // nullptr: none given
