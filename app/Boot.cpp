@@ -13,6 +13,7 @@
 #include "fever/PopupFever.h"
 #include "missions/MissionTracker.h"
 #include "missions/PopupDailyQuest.h"
+#include "missions/PopupRetention.h"
 #include "monetisation/AD2xButton.h"
 #include "monetisation/AD2xManager.h"
 #include "monetisation/AdBannerInset.h"
@@ -47,8 +48,10 @@
 #include "services/PopupOption.h"
 #include "services/PopupReset.h"
 #include "services/PopupReminder.h"
+#include "services/RateManager.h"
 #include "shell/GameSceneManager.h"
 #include "shell/SceneSplash.h"
+#include "tutorial/PopupAsk.h"
 #include "tutorial/TutorialMarks.h"
 
 namespace wobble {
@@ -104,6 +107,9 @@ void Boot::Start() {
         if (SceneGame* game = SceneGame::GetInstance()) game->SetShopHud(open);
     };
     RegisterMissionsPopup();
+    PopupRetention::Register();
+    PopupAsk::Register();
+    RateManager::InstallLinks();
     RegisterAD2xWidgets();
     TestAdMob::Register();
     AdBannerInset::Register();

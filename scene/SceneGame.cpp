@@ -10,8 +10,10 @@
 #include "economy/StringUtil.h"
 #include "economy/TimeSync.h"
 #include "economy/UpgradeManager.h"
+#include "fever/PopupFever.h"
 #include "missions/MissionTracker.h"
 #include "missions/PopupDailyQuest.h"
+#include "missions/PopupRetention.h"
 #include "missions/QuestGuide.h"
 #include "missions/RedDotPulse.h"
 #include "platform/Random.h"
@@ -45,6 +47,7 @@
 #include "shell/BackManager.h"
 #include "shell/GameSceneManager.h"
 #include "shell/PopupManager.h"
+#include "tutorial/AskBonusManager.h"
 #include "tutorial/TutorialMarks.h"
 
 namespace wobble {
@@ -157,8 +160,14 @@ void SceneGame::OnEnable() {
             }));
     Bind("UI/tf_name", &SceneGame::OnClickName);
     Bind("UI/ui_right/btn_mission", &SceneGame::OnClickMission);
+    if (Node* n = Find("UI/ui_right/btn_attend"))
+        if (auto* b = n->GetComponent<Button>())
+            connections_.emplace_back(b->onClick.Add([h = handle()] {
+                auto* s = Resolve<SceneGame>(h);
+                if (s && s->state_game == GameState::NONE) PopupRetention::Create();
+            }));
     const NodeHandle h = handle();
-    for (Event<>* e : {&MissionTracker::Changed, &PopupDailyQuest::OnCloseEvent})
+    for (Event<>* e : {&MissionTracker::Changed, &PopupDailyQuest::OnCloseEvent, &PopupRetention::OnCloseEvent})
         connections_.emplace_back(e->Add([h] {
             if (auto* s = Resolve<SceneGame>(h)) s->RefreshRedDots();
         }));
@@ -182,6 +191,7 @@ void SceneGame::OnEnable() {
     connections_.emplace_back(WashObject::OnWashingComplete.Add([h] {
         if (auto* s = Resolve<SceneGame>(h)) s->OnWashingComplete();
     }));
+    connections_.emplace_back(PopupFever::OnComplete.Add([] { AskBonusManager::UpdateMsgTutoriDelay(1000); }));
     connections_.emplace_back(BallGame::OnFinish.Add([h] {
         if (auto* s = Resolve<SceneGame>(h)) s->OnBallGameFinish();
     }));
@@ -221,6 +231,7 @@ void SceneGame::InitGameButtons() {
     ApplyClearHud();
     if (Node* pile = Find("scrollview/area/mc_can_pile"))
         if (auto* clip = pile->GetComponent<MovieClipObject>()) GoldManager::GetInstance().SetCanPile(clip);
+    PopupRetention::CheckResumed();
 }
 
 void SceneGame::ApplyClearHud() {
@@ -249,8 +260,9 @@ void SceneGame::SetAttendMissionActive(bool active) {
 }
 
 void SceneGame::RefreshRedDots() {
-    // The attendance screen is not built yet: nothing can be claimed there.
-    Show(Find("UI/ui_right/btn_attend/redDot"), false);
+    Node* attend = Find("UI/ui_right/btn_attend/redDot");
+    RedDotPulse::Ensure(attend);
+    Show(attend, PopupRetention::CanClaimToday());
     Node* dot = Find("UI/ui_right/btn_mission/redDot");
     RedDotPulse::Ensure(dot);
     Show(dot, MissionTracker::HasClaimable());
@@ -312,9 +324,11 @@ void SceneGame::GameUp() {
 }
 
 void SceneGame::OnMotionFinish(int state) {
-    if (static_cast<PetState>(state) != PetState::FOOD) return;
-    state_game = GameState::NONE;
-    UpdateHungerClean(std::min(hunger + 30, kCareMax), clean);
+    if (static_cast<PetState>(state) == PetState::FOOD) {
+        state_game = GameState::NONE;
+        UpdateHungerClean(std::min(hunger + 30, kCareMax), clean);
+    }
+    AskBonusManager::UpdateMsgTutori();
 }
 
 void SceneGame::OnWashing(bool is_pet_direction_right) {
@@ -408,6 +422,7 @@ void SceneGame::OnWashingComplete() {
     SetScrolling(true);
     SoundManager::GetInstance().Stop("washing");
     links::MissionAdd(DailyQuestType::Wash, 1);
+    AskBonusManager::UpdateMsgTutori();
 }
 
 void SceneGame::OnBallGameFinish() {
@@ -416,10 +431,12 @@ void SceneGame::OnBallGameFinish() {
     SetScrolling(true);
     Node* sv = Find("scrollview");
     if (auto* scroller = sv ? sv->GetComponent<AutoScroller>() : nullptr) scroller->ResumeFollow();
+    AskBonusManager::UpdateMsgTutori();
 }
 
 void SceneGame::OnCloseCustom() {
     state_game = GameState::NONE;
+    AskBonusManager::UpdateMsgTutoriDelay(200);
     if (Pet* pet = ThePet()) {
         pet->lockWalk = false;  // closed before it reached the middle: it wanders again
         pet->SetState(PetState::HAPPY);
@@ -520,6 +537,7 @@ void SceneGame::OnPetTouch(Vec2 pointer) {
     sound.PlaySFX("sound_hit" + std::to_string(Random::Range(1, 3)), 1.0f);
     sound.PlaySFX("sound_chick", 2.0f, false, true);
     PetTouchBonus(pointer);
+    AskBonusManager::UpdateMsgTutoriDelay(500);
 }
 
 void SceneGame::PetTouchBonus(Vec2 pointer) {

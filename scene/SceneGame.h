@@ -103,7 +103,7 @@ public:
     static std::function<void(const GoldRewardFx&)> show_gold_effect;
     // Opens the upgrade screen (set by the upgrade screen itself).
     static std::function<void()> open_upgrades;
-    // Opens the attendance calendar (set by it once it exists; "Go Now" skips it until then).
+    // Opens the attendance calendar (set by the calendar when it registers).
     static std::function<void()> open_attendance;
     // What the purchase button opens (the shop, once it exists); nothing when unset.
     static std::function<void()> open_purchase;

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <nlohmann/json.hpp>
 
+#include "service/SupportPage.h"
+
 namespace wobble::service {
 
 std::int64_t SystemNowMs() {
@@ -23,6 +25,7 @@ void MountRoutes(httplib::Server& server, const ServiceOptions& options) {
     });
     MountCouponRoute(server, options.coupons);
     MountPromotionRoutes(server, options.promotion, options.scheme);
+    MountSupportPage(server);
 }
 
 }  // namespace wobble::service

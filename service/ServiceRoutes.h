@@ -25,7 +25,7 @@ struct ServiceOptions {
     std::string scheme = "http";
 };
 
-// Adds GET /server/timestamp.php; any path not mounted here answers 404.
+// Adds GET /server/timestamp.php, the coupon route and the help-desk page; any other path answers 404.
 void MountRoutes(httplib::Server& server, const ServiceOptions& options);
 
 // Milliseconds since 1970-01-01 UTC from the system clock.

@@ -1,14 +1,9 @@
 #pragma once
-// The services the first screens start, as far as they exist yet. Their own issues fill them in; until
-// then each behaves as its service does on a phone without a network.
-#include <functional>
+// What the first screens ask of the platform before they start their services.
+
+#include "services/RateManager.h"
 
 namespace wobble {
-
-// The rating prompt: nothing to prepare.
-struct RateManager {
-    static void Init();
-};
 
 // Whether the game runs on a phone (Android or iOS).
 bool IsMobilePlatform();

@@ -44,7 +44,8 @@ int RunGame(const std::string& dir, const std::string& url, const std::string& s
 TEST(CouponRun, ACodeFromTheTablePaysOnceAndTheRestChangeNothing) {
     const std::string dir = test::MakeTempDir("couponrun");
     std::ofstream(dir + "/coupons.json") << R"({"coupons": {"TESTGEMS": 35}})";
-    std::ofstream(dir + "/seed.json") << R"({"isClear": 4, "GoldManager.gem": 5})";
+    // Today's attendance counts as taken, so the calendar does not open by itself over the game screen.
+    std::ofstream(dir + "/seed.json") << R"({"isClear": 4, "GoldManager.gem": 5, "attend-day-key": 999999})";
     test::ChildProcess service({kService, "--port", "0", "--coupons", dir + "/coupons.json"});
     const std::string line = service.WaitForLine("wobble-service listening on ", 10);
     ASSERT_FALSE(line.empty());

@@ -54,7 +54,9 @@ int PlayHeadless(const std::string& dir, const std::string& data, const std::str
 TEST(FeverRun, TheFirstRoundComesFreeThenSharingStartsACountedOneAndTheCooldownHolds) {
     const std::string dir = test::MakeTempDir("feverrun");
     const std::string data = dir + "/data";
+    // Already rated: the rating prompt that follows a finished round stays away from these taps.
     std::ofstream(dir + "/seed.json") << R"({"isClear": 2, "firstName": "Pip", "petName": "Pip",
+                                             "RateManager.rated": 1,
                                              "UpgradeManager.data": "ball1=3;sec1=2;quality1=2"})";
     // 20 frames a second: the gift at 0.5 s, closed at 1.5 s, the start button at 3 s, then the round falls.
     ASSERT_EQ(PlayHeadless(dir, data,

@@ -18,6 +18,7 @@
 #include "economy/UpgradeDefine.h"
 #include "fever/PopupFever.h"
 #include "missions/PopupDailyQuest.h"
+#include "missions/PopupRetention.h"
 #include "missions/QuestStore.h"
 #include "monetisation/IAPManager.h"
 #include "monetisation/InAppUtil.h"
@@ -48,11 +49,13 @@
 #include "services/PopupExit.h"
 #include "services/PopupOption.h"
 #include "services/PopupReset.h"
+#include "services/RateManager.h"
 #include "shell/PopupManager.h"
 #include "shell/SceneSplash.h"
 #include "tests/support/HeadlessWindow.h"
 #include "tests/support/ScreenFixture.h"
 #include "tests/support/TestPictures.h"
+#include "tutorial/AskBonusManager.h"
 
 namespace wobble {
 namespace {
@@ -193,6 +196,9 @@ void ShowAdCard(AdFormat format, bool earned = false) {
 // A boost with about four minutes left.
 const std::string kBoostSave =
     R"({"isClear": 4, "AD2xManager.endtime_ad2x": ")" + std::to_string(1767225600000LL + 250000) + "\"}";
+// The calendar mid-cycle: two days and two milestones taken, today's day and a chest to claim.
+const std::string kAttendSave =
+    R"({"isClear": 4, "attend-migrated": 1, "attend-total": 9, "attend-milestone-claimed": 3, "attend-day-key": 1})";
 // The coupon popup with its longest hint in the language, and message n when n > 0.
 void ShowCoupon(int message) {
     PopupCoupon* popup = PopupCoupon::Create();
@@ -328,6 +334,17 @@ const std::vector<ScreenCase>& Screens() {
         {"iap_failed", kPlayingSave, "SceneGame", "PopupLock",
          [](const ScreenKit&) { IAPManager::tell_player("iap_failed"); }},
         {"storefront", "{}", "storefront", nullptr, [](const ScreenKit&) { ShowEveryStoreRow(); }},
+        {"attendance", kAttendSave, "SceneGame", "PopupRetention", [](const ScreenKit&) { PopupRetention::Create(); }},
+        {"ask_bonus_gold", kPlayingSave, "SceneGame", "PopupAsk",
+         [](const ScreenKit&) { AskBonusManager::UpdateMsgTutori(); }},
+        {"ask_bonus_key", kPlayingSave, "SceneGame", "PopupAsk",
+         [](const ScreenKit&) {
+             for (int mark : {6, 18, 19, 20, 21}) GameData::SaveEnable(mark, true);
+             AskBonusManager::UpdateMsgTutori();
+         }},
+        {"ask_rating", kPlayingSave, "SceneGame", "PopupAsk",
+         [](const ScreenKit&) { RateManager::GetInstance().Show(); }},
+        {"ask_helpdesk", kPlayingSave, "SceneGame", "PopupAsk", [](const ScreenKit&) { AskBonusManager::AskHelpDesk(); }},
     };
     return screens;
 }

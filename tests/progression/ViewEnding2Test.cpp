@@ -34,6 +34,8 @@ protected:
     void SetUp() override {
         GameSceneFixture::SetUp();
         VideoPlayer::SetFactory([] { return std::make_unique<FakeVideoPlayer>(); });
+        // Today's attendance taken: the calendar button's pulsing red dot would lie over a video slot.
+        memory_prefs.SetInt("attend-day-key", 999999);
         OpenGame(4, "ball1=3;quality1=4");
     }
     void TearDown() override {
