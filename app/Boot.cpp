@@ -22,6 +22,8 @@
 #include "platform/scene/Template.h"
 #include "platform/scene/World.h"
 #include "progression/EndingScenes.h"
+#include "progression/PopupEscape2.h"
+#include "progression/PopupKey.h"
 #include "progression/Lv20Screens.h"
 #include "progression/PopupHelpUpgrade.h"
 #include "progression/PopupLv20.h"
@@ -72,6 +74,8 @@ void Boot::Start() {
     PopupGift::Register();
     PopupCoupon::Register();
     PopupReminder::Register();
+    PopupKey::Register();
+    PopupEscape2::Register();
     RegisterBallGame();
     RegisterSceneGame();  // replaces the readout stand-in
     RegisterProgressionComponents();

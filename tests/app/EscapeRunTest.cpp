@@ -1,0 +1,54 @@
+// The escapes played from the game binary as a player would, taps by path.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/SqlitePreferencesStore.h"
+#include "platform/TextNumbers.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TestPaths.h"
+
+namespace wobble {
+namespace {
+
+const std::string kGame = std::string(WOBBLE_BINARY_DIR) + "/app/wobble-roo";
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(EscapeRun, TheStoryEscapeSpends999GoldAndPaysTenKeysThenTheScreenIsBack) {
+    const std::string dir = test::MakeTempDir("escaperun");
+    const std::string data = dir + "/data";
+    // Exactly the price and no income (no sec1), so the gold left is exactly 0.
+    std::ofstream(dir + "/seed.json") << R"({"isClear": 2, "firstName": "Pip", "petName": "Pip",
+        "UpgradeManager.data": "ball1=1", "GoldManager.gold": "999"})";
+    std::ofstream(dir + "/escape.script")
+        << "at 30 tap @btns_bottom/btn_escape\n"
+        << "at 1320 tap @Ending2Dark/btn_click\n"
+        << "at 1900 tap @scrollview/area/area_ending/ViewEnding2/ending2/btn_ask_done\n"
+        << "at 2000 tap @btns_bottom/btn_food\n"
+        << "at 2200 key back\n";
+    test::ChildProcess game({kGame, "--headless", "--fast", "--frames", "2260", "--scene", "game", "--data-dir",
+                             data, "--seed", dir + "/seed.json", "--script", dir + "/escape.script",
+                             "--service-url", "http://127.0.0.1:9"});
+    ASSERT_EQ(game.Wait(240), 0);
+    const std::string events = ReadAll(data + "/analytics.jsonl");
+    EXPECT_NE(events.find(R"("shop-key")"), std::string::npos) << events;
+    EXPECT_NE(events.find(R"("game-food")"), std::string::npos) << "the screen takes taps again\n" << events;
+    // Back on the idle screen asks to leave the game.
+    EXPECT_NE(ReadAll(data + "/wobble.log").find("PopupExit"), std::string::npos);
+    std::string error;
+    auto store = SqlitePreferencesStore::Open(data, &error);
+    ASSERT_TRUE(store) << error;
+    EXPECT_EQ(ParseDouble(store->GetString("GoldManager.gold")).value_or(-1), 0.0);
+    EXPECT_EQ(store->GetInt("GoldManager.key", 0), 10);
+    EXPECT_EQ(store->GetInt("isClear", 0), 5);
+}
+
+}  // namespace
+}  // namespace wobble
