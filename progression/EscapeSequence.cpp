@@ -71,7 +71,8 @@ Node* EscapeSequence::CreateKey(Node* area) {
 bool EscapeSequence::MendInterruptedStoryEscape() {
     const int stage = GameData::IsClear();
     // Paid (the escape's level is held) but the reward never came: the run was stopped in between.
-    if (stage >= 5 || UpgradeManager::GetLevel(UpgradeManager::kKey) <= 0) return false;
+    // (The escape button exists from stage 2 on.)
+    if (stage < 2 || stage >= 5 || UpgradeManager::GetLevel(UpgradeManager::kKey) <= 0) return false;
     Log::Info("escape", "completing a story escape that was paid but not rewarded (stage " +
                             std::to_string(stage) + ")");
     GameData::SetIsClear(4);

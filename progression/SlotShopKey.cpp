@@ -87,7 +87,7 @@ void SlotShopKey::UpdateView() {
     if (type < 0) return;
     const int level = UpgradeManager::GetLevel(type);
     const double value = UpgradeManager::GetSuperValue(type, level);
-    if (tf_level) tf_level->text = "Lv." + std::to_string(level);
+    if (tf_level) tf_level->text = LocalizingManager::GetStr("upgrade_level", level);
     if (tf_value) tf_value->text = Percent(value);
     if (IsMax()) {
         if (tf_pay) {

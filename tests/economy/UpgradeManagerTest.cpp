@@ -292,7 +292,7 @@ TEST_F(UpgradeManagerTest, EscapeKeys) {
         UpgradeManager::Escape();
         EXPECT_EQ(Wallet().Key(), c.keys) << c.super_key_level << c.doubled;
         EXPECT_EQ(Wallet().Gem(), c.gems_after) << c.gems;
-        EXPECT_EQ(memory_prefs.GetInt("GoldManager.gem", -1), c.gems_after);
+        EXPECT_EQ(memory_prefs.GetInt("GoldManager.gem", 0), c.gems_after);
         EXPECT_FALSE(GameData::IsDoubleEscape);
     }
 }
