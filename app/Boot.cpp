@@ -41,6 +41,9 @@
 #include "services/PopupGift.h"
 #include "services/PopupCoupon.h"
 #include "services/PopupLock.h"
+#include "services/PopupExit.h"
+#include "services/PopupOption.h"
+#include "services/PopupReset.h"
 #include "services/PopupReminder.h"
 #include "shell/GameSceneManager.h"
 #include "shell/SceneSplash.h"
@@ -69,6 +72,9 @@ void Boot::Start() {
     RegisterPetComponents();
     RegisterPetPopups();
     PopupLock::Register();
+    PopupOption::Register();
+    PopupExit::Register();
+    PopupReset::Register();
     RegisterFeverComponents();
     PopupFever::Register();
     PopupGift::Register();

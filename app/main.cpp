@@ -136,8 +136,10 @@ int main(int argc, char** argv) {
     notify_options.tapped_id = options.tap_notification;
     if (!options.headless) notify_options.show = ShowWithNotifySend;
     DesktopNotificationService notifications(notify_options, loop, clock, sim);
+    DesktopQuit quit;
     ServiceSet set;
     set.ads = ads.get();
+    set.quit = &quit;
     set.notifications = &notifications;
     set.prefs = store.get();
     set.browser = &browser;
@@ -212,7 +214,7 @@ int main(int argc, char** argv) {
     auto last = start;
     int exit_code = 0;
     for (long frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
-        if (!window->PumpEvents(loop)) break;
+        if (!window->PumpEvents(loop) || quit.Requested()) break;
         if (!script.Feed(frame, loop, &error)) {
             // A script that names a button which is not there has lost its way: stop and say where.
             std::fprintf(stderr, "wobble-roo: script %s: %s\n", options.script_file.c_str(), error.c_str());

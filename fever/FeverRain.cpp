@@ -110,7 +110,10 @@ FeverRain* FeverRain::Create(Node* parent) {
         Log::Warn("fever", "a gold item needs a parent");
         return nullptr;
     }
-    auto built = Templates::Instantiate(kTemplate);
+    // Read once; a round makes thirty of them.
+    static FxTemplate item_template;
+    if (!item_template.Load(kTemplate)) return nullptr;
+    auto built = item_template.Build();
     if (!built) return nullptr;
     // Newer items go behind the older ones.
     int index = -1;

@@ -9,6 +9,7 @@
 #include "platform/DeviceClock.h"
 #include "platform/FrameLoop.h"
 #include "platform/HttpClient.h"
+#include "platform/JsonLinesFile.h"
 #include "platform/Log.h"
 
 #ifndef WOBBLE_STORE_LINK_PREFIXES
@@ -83,19 +84,15 @@ bool IsAllowedBrowserUrl(std::string_view url, std::string* why) {
 
 DesktopBrowser::DesktopBrowser(std::string urls_path, FrameLoop& loop, const DeviceClock& clock,
                                Opener opener)
-    : path_(std::move(urls_path)), loop_(loop), clock_(clock), opener_(std::move(opener)) {}
+    : record_(std::move(urls_path)), loop_(loop), clock_(clock), opener_(std::move(opener)) {}
 
-DesktopBrowser::~DesktopBrowser() {
-    if (file_) std::fclose(file_);
-}
+DesktopBrowser::~DesktopBrowser() = default;
 
 void DesktopBrowser::OpenUrl(const std::string& url, std::function<void(bool opened)> done) {
     std::string why;
     const bool allowed = IsAllowedBrowserUrl(url, &why);
     const bool opened = allowed && opener_ && opener_(url);
-    // Written to the log as JSON text, so a link with odd characters cannot forge a log line.
-    const std::string quoted =
-        nlohmann::json(url).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    const std::string quoted = QuotedForLog(url);
     if (!allowed)
         Log::Warn("browser", "refused " + quoted + ": " + why);
     else if (opened)
@@ -103,16 +100,8 @@ void DesktopBrowser::OpenUrl(const std::string& url, std::function<void(bool ope
     else
         Log::Info("browser",
                   "not opened " + quoted + (opener_ ? ": the system browser failed" : " (headless)"));
-    if (!file_) file_ = std::fopen(path_.c_str(), "a");
-    if (file_) {
-        const nlohmann::json line = {
-            {"url", url}, {"allowed", allowed}, {"opened", opened}, {"time", clock_.UtcNowMs()}};
-        std::fputs(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str(), file_);
-        std::fputc('\n', file_);
-        std::fflush(file_);
-    } else {
-        Log::Error("browser", "cannot open " + path_ + "; the call is not recorded");
-    }
+    if (!record_.Append({{"url", url}, {"allowed", allowed}, {"opened", opened}, {"time", clock_.UtcNowMs()}}))
+        Log::Error("browser", "cannot open " + record_.Path() + "; the call is not recorded");
     loop_.Delay(0, [done = std::move(done), opened] {
         if (done) done(opened);
     });

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/JsonLinesFile.h"
+
 namespace wobble {
 
 class DeviceClock;
@@ -36,11 +38,10 @@ public:
     void OpenUrl(const std::string& url, std::function<void(bool opened)> done = {}) override;
 
 private:
-    std::string path_;
+    JsonLinesFile record_;
     FrameLoop& loop_;
     const DeviceClock& clock_;
     Opener opener_;
-    std::FILE* file_ = nullptr;
 };
 
 // Opens a link in the desktop's browser through SDL; false (logged by the caller) when SDL cannot.

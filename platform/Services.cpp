@@ -141,6 +141,15 @@ NotificationService& Services::Notifications() {
     static NoNotificationService none;
     return Current().notifications ? *Current().notifications : none;
 }
+AppQuit& Services::Quit() {
+    // Nothing to end: the request is logged and the game plays on.
+    class NoQuit : public AppQuit {
+    public:
+        void Quit() override { Log::Warn("app", "no way to quit installed; the game goes on"); }
+    };
+    static NoQuit none;
+    return Current().quit ? *Current().quit : none;
+}
 const AppSettings& Services::Settings() {
     return Current().settings;
 }

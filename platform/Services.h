@@ -5,6 +5,7 @@
 
 #include "platform/AdNetwork.h"
 #include "platform/AnalyticsService.h"
+#include "platform/AppQuit.h"
 #include "platform/AudioDevice.h"
 #include "platform/Browser.h"
 #include "platform/DeviceClock.h"
@@ -39,6 +40,7 @@ struct ServiceSet {
     ShareSheet* share = nullptr;
     SimScenario* sim = nullptr;
     NotificationService* notifications = nullptr;
+    AppQuit* quit = nullptr;
     AppSettings settings;
 };
 
@@ -62,6 +64,8 @@ public:
     static SimScenario& Sim();
     // Local notifications; without one, permission is refused and nothing is scheduled.
     static NotificationService& Notifications();
+    // Ending the application; without one, a quit is only logged.
+    static AppQuit& Quit();
     static const AppSettings& Settings();
 };
 

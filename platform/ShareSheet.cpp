@@ -2,10 +2,9 @@
 
 #include <SDL.h>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/DeviceClock.h"
 #include "platform/FrameLoop.h"
+#include "platform/JsonLinesFile.h"
 #include "platform/Log.h"
 #include "platform/SimScenario.h"
 
@@ -21,38 +20,26 @@ const char* DefaultShareUrl() {
 
 DesktopShareSheet::DesktopShareSheet(std::string share_path, FrameLoop& loop, const DeviceClock& clock,
                                      SimScenario& sim, Copier copy_text, std::string default_answer)
-    : path_(std::move(share_path)),
+    : record_(std::move(share_path)),
       loop_(loop),
       clock_(clock),
       sim_(sim),
       copy_(std::move(copy_text)),
       default_answer_(std::move(default_answer)) {}
 
-DesktopShareSheet::~DesktopShareSheet() {
-    if (file_) std::fclose(file_);
-}
+DesktopShareSheet::~DesktopShareSheet() = default;
 
 void DesktopShareSheet::ShareUrl(const std::string& url, std::function<void(bool shared)> done) {
     std::string answer = sim_.Next(kQueue, default_answer_);
     if (answer != kShared && answer != kCancelled) {
-        Log::Warn("share", "scenario answer \"" + answer + "\" is neither shared nor cancelled; cancelled");
+        Log::Warn("share",
+                  "scenario answer " + QuotedForLog(answer) + " is neither shared nor cancelled; cancelled");
         answer = kCancelled;
     }
     const bool copied = copy_ && copy_(url);
-    // Written as JSON text, so a link with odd characters cannot forge a log line.
-    const std::string quoted =
-        nlohmann::json(url).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    Log::Info("share", "sheet for " + quoted + (copied ? " (copied)" : "") + ": " + answer);
-    if (!file_) file_ = std::fopen(path_.c_str(), "a");
-    if (file_) {
-        const nlohmann::json line = {
-            {"url", url}, {"answer", answer}, {"copied", copied}, {"time", clock_.UtcNowMs()}};
-        std::fputs(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str(), file_);
-        std::fputc('\n', file_);
-        std::fflush(file_);
-    } else {
-        Log::Error("share", "cannot open " + path_ + "; the call is not recorded");
-    }
+    Log::Info("share", "sheet for " + QuotedForLog(url) + (copied ? " (copied)" : "") + ": " + answer);
+    if (!record_.Append({{"url", url}, {"answer", answer}, {"copied", copied}, {"time", clock_.UtcNowMs()}}))
+        Log::Error("share", "cannot open " + record_.Path() + "; the call is not recorded");
     const bool shared = answer == kShared;
     loop_.Delay(kAnswerDelay_sec, [done = std::move(done), shared] {
         if (done) done(shared);

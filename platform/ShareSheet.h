@@ -1,9 +1,10 @@
 #pragma once
 // The system share sheet: the player shares a link (the game's web page) with another app. The answer
 // comes on a later frame, never inside the call: shared, or not (cancelled, failed, nothing to share with).
-#include <cstdio>
 #include <functional>
 #include <string>
+
+#include "platform/JsonLinesFile.h"
 
 namespace wobble {
 
@@ -41,13 +42,12 @@ public:
     void ShareUrl(const std::string& url, std::function<void(bool shared)> done) override;
 
 private:
-    std::string path_;
+    JsonLinesFile record_;
     FrameLoop& loop_;
     const DeviceClock& clock_;
     SimScenario& sim_;
     Copier copy_;
     std::string default_answer_;
-    std::FILE* file_ = nullptr;
 };
 
 // Puts text on the desktop's clipboard through SDL; false (logged) when SDL cannot.

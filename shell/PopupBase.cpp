@@ -130,7 +130,8 @@ void PopupBase::FindAnimatedParts() {
     Node* panel = &self;
     for (std::size_t i = 0; i < self.ChildCount(); ++i) {
         Node* c = self.Child(i);
-        if (!c->IsDestroyed() && std::string_view(c->Name()).starts_with("pop_")) {
+        const std::string_view name = c->Name();
+        if (!c->IsDestroyed() && (name.starts_with("pop_") || name == "root")) {
             panel = c;
             break;
         }

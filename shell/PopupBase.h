@@ -53,7 +53,7 @@ protected:
     virtual void OnDisableChild() {}
 
 private:
-    // The panel is the first child named "pop_…" (else the popup itself); the dim is "btn_dimmed" or
+    // The panel is the first child named "pop_…" or "root" (else the popup itself); the dim is "btn_dimmed" or
     // "img_dimmed". Their resting scale and alpha are read once, before any animation touched them.
     void FindAnimatedParts();
     void ApplyAnimation(float progress);

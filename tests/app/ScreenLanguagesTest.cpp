@@ -42,6 +42,10 @@
 #include "services/PopupCoupon.h"
 #include "services/PopupLocal.h"
 #include "services/PopupReminder.h"
+#include "services/PopupExit.h"
+#include "services/PopupOption.h"
+#include "services/PopupReset.h"
+#include "shell/PopupManager.h"
 #include "shell/SceneSplash.h"
 #include "tests/support/HeadlessWindow.h"
 #include "tests/support/ScreenFixture.h"
@@ -287,6 +291,10 @@ const std::vector<ScreenCase>& Screens() {
         {"ending2_dark", kPlayingSave, "SceneEscapeEnding", nullptr, nullptr, 120},
         {"ending2_wall", kPlayingSave, "SceneEnding2", nullptr, nullptr, 140},
         {"ending2_keys", kPlayingSave, "SceneEnding2", nullptr, [](const ScreenKit&) { ShowEndingKeys(); }},
+        {"options", kPlayingSave, "SceneGame", "PopupOption", [](const ScreenKit&) { PopupOption::Create(); }},
+        {"exit", kPlayingSave, "SceneGame", "PopupExit",
+         [](const ScreenKit&) { PopupManager::GetInstance().Open(PopupExit::kName); }},
+        {"reset", kPlayingSave, "SceneGame", "PopupReset", [](const ScreenKit&) { PopupReset::Create(); }},
     };
     return screens;
 }

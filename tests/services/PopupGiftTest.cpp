@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/scene/World.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "scene/Pet.h"
 #include "scene/SceneGame.h"
 #include "tests/fever/FeverTestWorld.h"
 
@@ -93,6 +96,24 @@ TEST_F(PopupGiftTest, ASharedPageDuringTheCooldownOpensNoFever) {
     Frames(2);
     EXPECT_EQ(PopupFever::pop, nullptr);
     EXPECT_EQ(Count("fever"), 0);
+}
+
+TEST_F(PopupGiftTest, TheGiftButtonOpensThePopupOnlyBetweenActivities) {
+    Node* root = World::Get().SceneRoot().CreateChild("game");
+    root->CreateChild("scrollview")->CreateChild("area")->CreateChild("pet")->AddComponent<Pet>();
+    Node* gift = root->CreateChild("btns_bottom")->CreateChild("btn_more");
+    gift->size = {104, 104};
+    gift->AddComponent<Image>();
+    gift->AddComponent<Button>();
+    auto* game = root->AddComponent<SceneGame>();
+    game->state_game = GameState::BALL;
+    Tap(*root, "btns_bottom/btn_more");
+    EXPECT_EQ(PopupGift::pop, nullptr);
+    game->state_game = GameState::NONE;
+    analytics.events.clear();
+    Tap(*root, "btns_bottom/btn_more");
+    EXPECT_NE(PopupGift::pop, nullptr);
+    EXPECT_EQ(analytics.events, (std::vector<std::string>{"game-gift", "popShere"}));
 }
 
 }  // namespace

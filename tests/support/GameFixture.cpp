@@ -78,6 +78,8 @@ void GameFixture::Install() {
     set.ads = ad_network;
     set.sim = scenario;
     set.notifications = notifications;
+    set.browser = browser;
+    set.quit = quit;
     set.settings = settings;
     Services::Install(set);
 }

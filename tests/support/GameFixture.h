@@ -55,6 +55,8 @@ protected:
     AppSettings settings;
     // nullptr: no notification service (permission refused, nothing kept).
     NotificationService* notifications = nullptr;
+    Browser* browser = nullptr;  // nullptr: every link refused
+    AppQuit* quit = nullptr;     // nullptr: a quit is only logged
 };
 
 // Forgets every manager's cached state and subscriptions.
