@@ -11,6 +11,7 @@
 #include "progression/NotEnoughFx.h"
 #include "progression/ViewUpgradeSlot.h"
 #include "services/FirebaseAnalyticsManager.h"
+#include "services/PopupButtons.h"
 #include "services/SoundManager.h"
 #include "shell/PopupManager.h"
 
@@ -55,11 +56,7 @@ void PopupEscape2::OnEnableChild() {
     UpdateReward();
     connections_.clear();
     auto bind = [this](const char* path, void (PopupEscape2::*handler)()) {
-        Node* n = node()->Find(path);
-        if (auto* b = n ? n->GetComponent<Button>() : nullptr)
-            connections_.emplace_back(b->onClick.Add([h = handle(), handler] {
-                if (auto* p = Resolve<PopupEscape2>(h)) (p->*handler)();
-            }));
+        BindPopupButton<PopupEscape2>(*this, path, [handler](PopupEscape2& p) { (p.*handler)(); }, connections_);
     };
     bind("pop_helpEscape2/btn_close", &PopupEscape2::OnClickClose);
     bind("btn_dimmed", &PopupEscape2::OnClickClose);

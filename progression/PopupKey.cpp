@@ -17,6 +17,7 @@
 #include "progression/ViewUpgradeSlot.h"
 #include "scene/SceneGame.h"
 #include "services/FirebaseAnalyticsManager.h"
+#include "services/PopupButtons.h"
 #include "services/LocalizingManager.h"
 #include "shell/GameSceneManager.h"
 #include "shell/PopupManager.h"
@@ -70,11 +71,7 @@ void PopupKey::InitSlots() {
 void PopupKey::OnEnableChild() {
     connections_.clear();
     auto bind = [this](const char* path, void (PopupKey::*handler)()) {
-        Node* n = node()->Find(path);
-        if (auto* b = n ? n->GetComponent<Button>() : nullptr)
-            connections_.emplace_back(b->onClick.Add([h = handle(), handler] {
-                if (auto* p = Resolve<PopupKey>(h)) (p->*handler)();
-            }));
+        BindPopupButton<PopupKey>(*this, path, [handler](PopupKey& p) { (p.*handler)(); }, connections_);
     };
     bind("pop_key/btn_close", &PopupKey::Close);
     bind("btn_dimmed", &PopupKey::Close);

@@ -14,6 +14,14 @@ namespace {
 
 const std::string kGame = std::string(WOBBLE_BINARY_DIR) + "/app/wobble-roo";
 
+// Plays the save with the script for the frames, offline; the data folder is dir + "/data".
+void Play(const std::string& dir, const char* frames) {
+    test::ChildProcess game({kGame, "--headless", "--fast", "--frames", frames, "--scene", "game", "--data-dir",
+                             dir + "/data", "--seed", dir + "/seed.json", "--script", dir + "/escape.script",
+                             "--service-url", "http://127.0.0.1:9"});
+    ASSERT_EQ(game.Wait(240), 0);
+}
+
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path);
     std::stringstream s;
@@ -33,15 +41,13 @@ TEST(EscapeRun, TheStoryEscapeSpends999GoldAndPaysTenKeysThenTheScreenIsBack) {
         << "at 1900 tap @scrollview/area/area_ending/ViewEnding2/ending2/btn_ask_done\n"
         << "at 2000 tap @btns_bottom/btn_food\n"
         << "at 2200 key back\n";
-    test::ChildProcess game({kGame, "--headless", "--fast", "--frames", "2260", "--scene", "game", "--data-dir",
-                             data, "--seed", dir + "/seed.json", "--script", dir + "/escape.script",
-                             "--service-url", "http://127.0.0.1:9"});
-    ASSERT_EQ(game.Wait(240), 0);
+    Play(dir, "2260");
+    if (HasFatalFailure()) return;
     const std::string events = ReadAll(data + "/analytics.jsonl");
     EXPECT_NE(events.find(R"("shop-key")"), std::string::npos) << events;
     EXPECT_NE(events.find(R"("game-food")"), std::string::npos) << "the screen takes taps again\n" << events;
     // Back on the idle screen asks to leave the game.
-    EXPECT_NE(ReadAll(data + "/wobble.log").find("PopupExit"), std::string::npos);
+    EXPECT_NE(events.find(R"("popExit")"), std::string::npos) << events;
     std::string error;
     auto store = SqlitePreferencesStore::Open(data, &error);
     ASSERT_TRUE(store) << error;
@@ -67,10 +73,8 @@ TEST(EscapeRun, TheDoubledPlayerEscapeFromTheKeyShopPaysTwiceThePayoutForTheGems
         << "at 130 tap @PopupEscape2/pop_helpEscape2/btn_bouble\n"
         << "at 1420 tap @Ending2Dark/btn_click\n"
         << "at 2000 tap @scrollview/area/area_ending/ViewEnding2/ending2/btn_ask_done\n";
-    test::ChildProcess game({kGame, "--headless", "--fast", "--frames", "2100", "--scene", "game", "--data-dir",
-                             data, "--seed", dir + "/seed.json", "--script", dir + "/escape.script",
-                             "--service-url", "http://127.0.0.1:9"});
-    ASSERT_EQ(game.Wait(240), 0);
+    Play(dir, "2100");
+    if (HasFatalFailure()) return;
     const std::string events = ReadAll(data + "/analytics.jsonl");
     for (const char* e : {"\"game-key\"", "\"game-popEscape\"", "\"game-popEscape-double\""})
         EXPECT_NE(events.find(e), std::string::npos) << e;
