@@ -25,6 +25,8 @@
 #include "platform/scene/Template.h"
 #include "platform/scene/World.h"
 #include "progression/EndingScenes.h"
+#include "progression/PopupEscape2.h"
+#include "progression/PopupKey.h"
 #include "progression/Lv20Screens.h"
 #include "progression/PopupHelpUpgrade.h"
 #include "progression/PopupLv20.h"
@@ -88,6 +90,8 @@ void Boot::Start() {
     PopupYoutubeWindow::Register();
     CrossPromotionSessionPolicy::Install();
     PopupReminder::Register();
+    PopupKey::Register();
+    PopupEscape2::Register();
     RegisterBallGame();
     RegisterSceneGame();  // replaces the readout stand-in
     RegisterProgressionComponents();

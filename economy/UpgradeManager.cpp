@@ -503,14 +503,18 @@ void UpgradeManager::Escape() {
     if (GetProgress() < kLimitEscape) return;
     std::int64_t k = GoldManager::GetTotalKey();
     const bool doubled = GameData::IsDoubleEscape;
-    if (doubled) {
-        GameData::IsDoubleEscape = false;
-        k += k;
-    }
+    GameData::IsDoubleEscape = false;
     GoldManager& wallet = GoldManager::GetInstance();
     wallet.SavePending();
     PreferencesStore& prefs = Services::Prefs();
     PreferencesStore::Batch batch(prefs);
+    // The double's gems go in the same save as the keys and the reset: a kill keeps all of it or none.
+    if (doubled && wallet.Gem() >= kDoubleEscapeGems) {
+        wallet.AddGem(-kDoubleEscapeGems);
+        k += k;
+    } else if (doubled) {
+        Log::Warn("upgrades", "the doubled escape found too few gems; it pays single keys");
+    }
     wallet.AddKey(k);
     ResetMemory();
     S().levels.Set("ball1", 1);

@@ -37,6 +37,8 @@ public:
     static constexpr int kSuperAgg = 100, kSuperFactory = 101, kSuperSale = 102, kSuperKey = 103,
                          kSuperBall = 104, kSuperSec = 105, kSuperPremium = 106;
     static constexpr int kLimitEscape = 20;
+    // What a doubled escape costs; taken by Escape together with its keys.
+    static constexpr int kDoubleEscapeGems = 500;
     static constexpr double kKeyPrice = 999;
 
     static int GetLevel(int type);

@@ -9,6 +9,7 @@
 #include "progression/CyclingRide.h"
 #include "progression/Ending2Dark.h"
 #include "progression/EndingChickVideos.h"
+#include "progression/EscapeSequence.h"
 #include "progression/ViewEnding.h"
 #include "progression/ViewEnding2.h"
 #include "scene/GameHud.h"
@@ -20,8 +21,8 @@ namespace {
 
 // What the story escape's reward does once the screen is dark.
 void StoryEscapeReward() {
-    GoldManager::GetInstance().AddKey(10);
-    if (GameData::IsClear() > 3) GameData::SetIsClear(5);
+    GameData::IsUserEscape = false;
+    EscapeSequence::OnEnding2DarkComplete();
 }
 
 void CloseEscape(SceneGame& scene) {

@@ -28,6 +28,9 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Text.h"
 #include "progression/CyclingRide.h"
+#include "progression/EscapeButton.h"
+#include "progression/EscapeSequence.h"
+#include "progression/PopupKey.h"
 #include "scene/AutoScroller.h"
 #include "scene/BallGame.h"
 #include "scene/CustomDataManager.h"
@@ -88,6 +91,7 @@ void SceneGame::Awake() {
     ensure("scrollview/area/ball", static_cast<BallObject*>(nullptr));
     ensure("scrollview/area/door", static_cast<DoorObject*>(nullptr));
     ensure("popup/pop_ball", static_cast<PopBall*>(nullptr));
+    ensure("btns_bottom/btn_escape", static_cast<EscapeButton*>(nullptr));
     ensure(nullptr, static_cast<BallGame*>(nullptr));
     if (Node* pet = Find("scrollview/area/pet")) {
         if (!pet->Find("petCustom")) {
@@ -143,6 +147,25 @@ void SceneGame::OnEnable() {
     isEnableBack = true;
     CustomDataManager::GetInstance().LoadCustom();
 
+    EscapeSequence::MendInterruptedStoryEscape();
+    InitEvent();
+
+    SoundManager::GetInstance().PlayBGM("sound_bgm_title", 0.3f, true);
+    GameSceneManager::GetInstance().SetSceneName("game");
+    NotificationManager::InitNotification();
+    InitGameButtons();
+    PopupGift::CheckResumed();
+    NotificationManager::CheckResumed();  // a coupon or the calendar a tapped reminder left waiting
+    links::MissionAdd(DailyQuestType::Login, 1);
+}
+
+void SceneGame::OnDisable() {
+    RemoveEvent();
+    NodeTimers::Cancel(key_hint_);
+    if (Current() == this) Current() = nullptr;
+}
+
+void SceneGame::InitEvent() {
     connections_.clear();
     Bind("btns_bottom/btn_custom", &SceneGame::OnClickCustom);
     Bind("btns_bottom/btn_food", &SceneGame::OnClickFood);
@@ -151,6 +174,7 @@ void SceneGame::OnEnable() {
     Bind("btns_bottom/btn_cycling", &SceneGame::OnClickCycling);
     Bind("scrollview/area/mc_key_ani", &SceneGame::OnClickKeyAni);
     Bind("btns_bottom/btn_shop2", &SceneGame::OnClickShop2);
+    Bind("btns_bottom/btn_key", &SceneGame::OnClickKey);
     Bind("btns_bottom/btn_more", &SceneGame::OnClickMore);
     if (Node* n = Find("btns_bottom/btn_purchase2"))
         if (auto* b = n->GetComponent<Button>())
@@ -202,22 +226,25 @@ void SceneGame::OnEnable() {
         if (auto* s = Resolve<SceneGame>(h)) s->SetPetName(name);
     };
     RefreshRedDots();
-
-    SoundManager::GetInstance().PlayBGM("sound_bgm_title", 0.3f, true);
-    GameSceneManager::GetInstance().SetSceneName("game");
-    NotificationManager::InitNotification();
-    InitGameButtons();
-    PopupGift::CheckResumed();
-    NotificationManager::CheckResumed();  // a coupon or the calendar a tapped reminder left waiting
-    links::MissionAdd(DailyQuestType::Login, 1);
 }
 
-void SceneGame::OnDisable() {
+void SceneGame::RemoveEvent() {
     connections_.clear();
-    NodeTimers::Cancel(key_hint_);
     PopupName::on_renamed = nullptr;
     if (Pet* pet = ThePet()) pet->onGameUp = nullptr;
-    if (Current() == this) Current() = nullptr;
+}
+
+void SceneGame::PlayEscape() {
+    GameData::SetIsClear(4);
+    EscapeSequence::Start(*this, false);
+}
+
+void SceneGame::PlayUserEscape() {
+    EscapeSequence::Start(*this, true);
+}
+
+void SceneGame::SetEndingPresentationHidden(bool hidden) {
+    CyclingRide::SetEndingPresentationHidden(*this, hidden);
 }
 
 void SceneGame::InitGameButtons() {
@@ -464,6 +491,10 @@ void SceneGame::OnClickKeyAni() {
         });
     }
     SoundManager::GetInstance().PlaySFX("sound_key", 2.0f);
+}
+
+void SceneGame::OnClickKey() {
+    if (state_game == GameState::NONE) PopupKey::Create();
 }
 
 void SceneGame::OnClickShop2() {

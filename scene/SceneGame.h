@@ -44,6 +44,15 @@ public:
     void SetOptionButtonsActive(bool active);
     void SetAttendMissionActive(bool active);
     void RefreshRedDots();
+    // The screen's subscriptions, removed while an escape locks the screen and restored after it.
+    void InitEvent();
+    void RemoveEvent();
+    // The story escape (stage 4, then the sequence) and the player escape from the key shop.
+    void PlayEscape();
+    void PlayUserEscape();
+    // The room, the bottom bar and the side buttons hidden around an ending presentation, or back.
+    void SetEndingPresentationHidden(bool hidden);
+    void HideEndingHud() { SetEndingPresentationHidden(true); }
 
     void OnClickCustom();
     void OnClickFood();
@@ -52,6 +61,8 @@ public:
     void OnClickCycling();
     void OnClickKeyAni();
     void OnClickShop2();
+    // The key button: the key shop.
+    void OnClickKey();
     void OnClickMission();
     // The gift button: the share popup that leads into a fever.
     void OnClickMore();

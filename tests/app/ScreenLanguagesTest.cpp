@@ -31,7 +31,9 @@
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/TextFit.h"
+#include "progression/PopupEscape2.h"
 #include "progression/PopupHelpUpgrade.h"
+#include "progression/PopupKey.h"
 #include "progression/PopupLv20.h"
 #include "progression/PopupUpgrade.h"
 #include "progression/ViewEnding2.h"
@@ -276,6 +278,9 @@ const std::vector<ScreenCase>& Screens() {
         {"missions_achievements", kPlayingSave, "SceneGame", "PopupDailyQuest",
          [](const ScreenKit&) { ShowMissions(PopupDailyQuest::Tab::Achv); }},
         {"gift", kPlayingSave, "SceneGame", "PopupGift", [](const ScreenKit&) { PopupGift::Create(); }},
+        {"key_shop", PlayingSave(20), "SceneGame", "PopupKey", [](const ScreenKit&) { PopupKey::Create(); }},
+        {"escape_offer", PlayingSave(20), "SceneGame", "PopupEscape2",
+         [](const ScreenKit&) { PopupEscape2::Create([] {}); }},
         {"gift_waiting", kPlayingSave, "SceneGame", "PopupGift",
          [](const ScreenKit&) {
              GameData::SetTimeFever(GameData::GetTime());

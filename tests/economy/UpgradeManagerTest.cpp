@@ -273,7 +273,11 @@ TEST_F(UpgradeManagerTest, EscapeKeys) {
         int super_key_level;
         bool doubled;
         int keys;
-    } cases[] = {{0, false, 250}, {2, false, 300}, {2, true, 600}};
+        int gems = 0;
+        int gems_after = 0;
+    } cases[] = {{0, false, 250},          {2, false, 300},
+                 {2, true, 600, 500, 0},   {0, true, 500, 700, 200},
+                 {0, true, 250, 499, 499}};  // too few gems for the double: single keys, gems kept
     for (const auto& c : cases) {
         test::ResetGameState();
         memory_prefs.DeleteAll();
@@ -283,9 +287,12 @@ TEST_F(UpgradeManagerTest, EscapeKeys) {
             SetLevels(memory_prefs.GetString("UpgradeManager.data") +
                       ";super_key=" + std::to_string(c.super_key_level));
         }
+        Wallet().SetGem(c.gems);
         GameData::IsDoubleEscape = c.doubled;
         UpgradeManager::Escape();
         EXPECT_EQ(Wallet().Key(), c.keys) << c.super_key_level << c.doubled;
+        EXPECT_EQ(Wallet().Gem(), c.gems_after) << c.gems;
+        EXPECT_EQ(memory_prefs.GetInt("GoldManager.gem", 0), c.gems_after);
         EXPECT_FALSE(GameData::IsDoubleEscape);
     }
 }

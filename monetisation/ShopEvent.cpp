@@ -1,0 +1,7 @@
+#include "monetisation/ShopEvent.h"
+
+namespace wobble {
+
+Event<> ShopEvent::OnNotEnoughKey;
+
+}  // namespace wobble

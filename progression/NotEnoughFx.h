@@ -1,0 +1,13 @@
+#pragma once
+// The not-enough message of a popup: the effect template centred on the popup as its top-most child,
+// sinking 100 units over half a second, then gone. Its "tf_msg" reads the text named like the template.
+#include <string>
+
+#include "platform/scene/Node.h"
+
+namespace wobble {
+
+// Nothing (logged) when the template is missing.
+void ShowNotEnoughFx(Node* popup, const std::string& resource);
+
+}  // namespace wobble

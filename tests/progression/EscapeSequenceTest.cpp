@@ -1,0 +1,126 @@
+#include "progression/EscapeSequence.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "economy/GameData.h"
+#include "economy/GoldManager.h"
+#include "economy/UpgradeDefine.h"
+#include "economy/UpgradeManager.h"
+#include "progression/PopupEscape2.h"
+#include "tests/support/GameFixture.h"
+#include "tests/support/KilledAtWriteStore.h"
+
+namespace wobble {
+namespace {
+
+class EscapeSequenceTest : public test::GameFixture {};
+
+TEST_F(EscapeSequenceTest, AStoryEscapePaidButNotRewardedIsCompletedOnceOnTheNextStart) {
+    struct Case {
+        const char* what;
+        int stage;
+        const char* upgrades;
+        bool mended;
+    };
+    const Case cases[] = {
+        {"killed during the sequence", 4, "ball1=1;key=1", true},
+        {"killed between the payment and the stage", 2, "ball1=1;key=1", true},
+        {"a save at stage 4 that never bought it", 4, "ball1=1", false},
+        {"rewarded already", 5, "ball1=1;key=1", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        memory_prefs.DeleteAll();
+        test::ResetGameState();
+        memory_prefs.SetInt("isClear", c.stage);
+        memory_prefs.SetString("UpgradeManager.data", c.upgrades);
+        EXPECT_EQ(EscapeSequence::MendInterruptedStoryEscape(), c.mended);
+        EXPECT_FALSE(EscapeSequence::MendInterruptedStoryEscape());  // never twice
+        EXPECT_EQ(GoldManager::GetInstance().Key(), c.mended ? 10 : 0);
+        EXPECT_EQ(memory_prefs.GetInt("GoldManager.key", 0), c.mended ? 10 : 0);
+        EXPECT_EQ(GameData::IsClear(), c.mended ? 5 : c.stage);
+    }
+}
+
+}  // namespace
+}  // namespace wobble
+
+namespace wobble {
+namespace {
+
+std::string ProgressTwenty(int super_key = 3) {
+    std::string text;
+    for (int i = 0; i < UpgradeManager::kLimitEscape; ++i)
+        text += UpgradeManager::TypeToString(UpgradeDefine::AR_TYPE()[i]) + "=1;";
+    return text + "super_key=" + std::to_string(super_key);
+}
+
+int DiskInt(const std::map<std::string, PreferencesStore::Value>& disk, const std::string& key) {
+    auto it = disk.find(key);
+    return it == disk.end() ? 0 : std::get<int>(it->second);
+}
+
+// Killed after every possible number of writes, a doubled escape leaves on disk either the whole escape
+// (gems paid, double keys, the run reset, counted) or nothing of it.
+TEST_F(EscapeSequenceTest, AKillDuringTheDoubledEscapeKeepsAllOfItOrNone) {
+    const std::map<std::string, PreferencesStore::Value> start = {
+        {"isClear", 5}, {"GoldManager.gem", 500}, {"GoldManager.key", 3},
+        {"UpgradeManager.data", ProgressTwenty()}};
+    bool saw_none = false, saw_all = false;
+    for (int landing = 0; landing < 40; ++landing) {
+        SCOPED_TRACE("writes landed " + std::to_string(landing));
+        test::KilledAtWriteStore killed(start, landing);
+        prefs = &killed;
+        test::ResetGameState();
+        Install();
+        GameData::IsUserEscape = true;
+        GameData::IsDoubleEscape = true;
+        EscapeSequence::OnEnding2DarkComplete();
+        ASSERT_EQ(GoldManager::GetInstance().Key(), 3 + 2 * 325);  // what the running game shows
+        const auto& disk = killed.Disk();
+        const bool all = DiskInt(disk, "count_escape2") == 1;
+        EXPECT_EQ(DiskInt(disk, "GoldManager.key"), all ? 653 : 3);
+        const auto data = std::get<std::string>(disk.at("UpgradeManager.data"));
+        EXPECT_EQ(data.find("quality1") == std::string::npos, all) << data;
+        EXPECT_EQ(DiskInt(disk, "GoldManager.gem"), all ? 0 : 500);
+        (all ? saw_all : saw_none) = true;
+        test::ResetGameState();
+        prefs = &memory_prefs;
+        Install();
+    }
+    EXPECT_TRUE(saw_none);
+    EXPECT_TRUE(saw_all);
+}
+
+// The offer's numbers are the payout's: the base keys, and the bonus the payout adds with the super-key
+// percentage itself.
+TEST_F(EscapeSequenceTest, TheEscapeOfferShowsWhatThePayoutPays) {
+    struct Case {
+        int super_key_level;
+        const char* key;
+        const char* key_buff;
+    };
+    const Case cases[] = {{0, "250", ""}, {1, "250", " + 25(10%)"}, {3, "250", " + 75(30%)"},
+                          {7, "250", " + 175(70%)"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.super_key_level);
+        test::ResetGameState();
+        memory_prefs.DeleteAll();
+        memory_prefs.SetString("UpgradeManager.data",
+                               ProgressTwenty(c.super_key_level));
+        const PopupEscape2::Reward r = PopupEscape2::RewardAt(UpgradeManager::GetProgress());
+        EXPECT_EQ(r.key, c.key);
+        EXPECT_EQ(r.key_buff, c.key_buff);
+        const int bonus = GoldManager::GetTotalKey() - GoldManager::GetReturnKey(20);
+        EXPECT_EQ(r.key_buff.empty(), bonus == 0);
+        if (bonus) {
+            EXPECT_NE(r.key_buff.find(" + " + std::to_string(bonus) + "("), std::string::npos);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace wobble
