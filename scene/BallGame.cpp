@@ -311,6 +311,8 @@ void DoorObject::OnEnable() {
 }
 
 void DoorObject::ResetDoorVisual() {
+    // Back to the closed pose first: a clip left on a later frame would pose the leaf over the flags.
+    if (auto* clip = node()->GetComponent<ClipPlayer>()) clip->GotoAndStop("idle");
     if (Node* open = node()->Find("door_state_open")) open->SetActive(false);
     if (Node* shake = node()->Find("door_state_shake")) shake->SetActive(true);
 }
@@ -322,6 +324,10 @@ void DoorObject::Shake() {
 }
 
 void DoorObject::Open() {
+    // The leaf swings back on its hinge and the clip holds the open pose; a shake still running would
+    // otherwise close the door again on its next frame.
+    auto* clip = node()->GetComponent<ClipPlayer>();
+    if (clip && clip->Play("open")) return;
     if (Node* shake = node()->Find("door_state_shake")) shake->SetActive(false);
     if (Node* open = node()->Find("door_state_open")) open->SetActive(true);
 }
