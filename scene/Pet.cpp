@@ -145,7 +145,7 @@ void Pet::WalkTo(float x, std::function<void()> arrived) {
 }
 
 void Pet::SetHoldKey(bool hold) {
-    if (Node* key = node()->Find("petCustom/hold_key")) key->SetActive(hold);
+    if (Node* key = node()->Find("petCustom/body_root/face/hold_key")) key->SetActive(hold);
 }
 
 void Pet::Update(float dt_sec) {
