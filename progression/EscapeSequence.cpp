@@ -5,6 +5,7 @@
 #include "economy/GameData.h"
 #include "economy/GoldManager.h"
 #include "economy/UpgradeManager.h"
+#include "missions/PopupRetention.h"
 #include "platform/Log.h"
 #include "platform/PreferencesStore.h"
 #include "platform/Services.h"
@@ -121,6 +122,8 @@ void EscapeSequence::FinishEscape(SceneGame& scene) {
     CyclingRide::CloseEnding(scene);
     scene.ApplyClearHud();
     NotificationManager::InitNotification();
+    // A streak the escape interrupted (or a new day that began during it) is offered now.
+    if (GameData::IsClear() > 3) PopupRetention::CheckResumed();
 }
 
 void EscapeSequence::Begin() {
@@ -129,7 +132,7 @@ void EscapeSequence::Begin() {
     BeginEscapeInputLock(*scene);
     SoundManager& sound = SoundManager::GetInstance();
     sound.StopBGM();
-    sound.PlaySFX("sound_healing");
+    sound.PlaySFX("sound_healing", 1, false, false, HapticManager::Level::None);
     sound.PlaySFX("sound_applause");
     PopParticle::Create(node());
 
@@ -251,7 +254,7 @@ void EscapeSequence::Update(float dt_sec) {
         case Step::DoorShake:
             if (pet) pet->SetHoldKey(false);
             if (auto* d = TheDoor(*scene)) d->Open();
-            SoundManager::GetInstance().PlaySFX("door");
+            SoundManager::GetInstance().PlaySFX("door_open");
             Go(Step::DoorOpen, 0.5f);
             return;
         case Step::DoorOpen:
@@ -268,6 +271,8 @@ void EscapeSequence::Update(float dt_sec) {
             happy_waited_ += dt_sec;
             if (!arrived_ && happy_waited_ < kHappyFallback_sec) return;
             motion_.Disconnect();
+            // The room cheers the chick out through the open door.
+            SoundManager::GetInstance().PlaySFX("sound_cheer");
             Go(Step::WalkOut);
             Walk(door_x - kBeforeDoor + kThroughDoor);
             return;

@@ -10,7 +10,12 @@
 #include "economy/UpgradeDefine.h"
 #include "economy/UpgradeManager.h"
 #include "progression/PopupEscape2.h"
+#include "platform/scene/Node.h"
+#include "scene/BallGame.h"
+#include "scene/SceneGame.h"
+#include "tests/support/FakeAudioDevice.h"
 #include "tests/support/GameFixture.h"
+#include "tests/support/GameSceneFixture.h"
 #include "tests/support/KilledAtWriteStore.h"
 
 namespace wobble {
@@ -120,6 +125,72 @@ TEST_F(EscapeSequenceTest, TheEscapeOfferShowsWhatThePayoutPays) {
             EXPECT_NE(r.key_buff.find(" + " + std::to_string(bonus) + "("), std::string::npos);
         }
     }
+}
+
+}  // namespace
+}  // namespace wobble
+
+namespace wobble {
+namespace {
+
+class EscapeWalkTest : public test::GameSceneFixture {
+protected:
+    void SetUp() override {
+        audio.exists = [](const std::string&) { return true; };
+        audio_device = &audio;
+        GameSceneFixture::SetUp();
+        test::ResetSoundState();
+    }
+    void TearDown() override {
+        test::ResetSoundState();
+        GameSceneFixture::TearDown();
+    }
+    bool Played(const char* id) const { return audio.PlayerFor(id) != nullptr; }
+
+    test::FakeAudioDevice audio;
+};
+
+// Frame by frame through the walk: the key rides in the chick's beak from the pick-up to the door, the
+// door opens with its own sound and stays open while the chick walks out to the cheering.
+TEST_F(EscapeWalkTest, TheChickCarriesTheKeyToTheDoorWhichStandsOpenWhileItWalksOut) {
+    OpenGame(2, "ball1=1");
+    if (HasFatalFailure()) return;
+    Node* area = game->node()->Find("scrollview/area");
+    Node* held = area->Find("pet/petCustom/body_root/face/hold_key");
+    Node* open = area->Find("door/door_state_open");
+    Node* leaf = area->Find("door/door_state_shake");
+    ASSERT_TRUE(held && open && leaf);
+    EXPECT_FALSE(held->ActiveInHierarchy());
+
+    game->PlayEscape();
+    auto* seq = game->node()->GetComponent<EscapeSequence>();
+    ASSERT_NE(seq, nullptr);
+    using Step = EscapeSequence::Step;
+    std::map<Step, int> frames_in;
+    for (int frame = 0; frame < 1200 && seq->CurrentStep() != Step::Dark; ++frame) {
+        const Step step = seq->CurrentStep();
+        ++frames_in[step];
+        SCOPED_TRACE("frame " + std::to_string(frame) + ", step " + std::to_string(static_cast<int>(step)));
+        const bool carrying = step == Step::WalkToDoor || step == Step::BeforeDoor || step == Step::DoorShake;
+        ASSERT_EQ(held->ActiveInHierarchy(), carrying);
+        if (step == Step::Happy || step == Step::WalkOut) {
+            ASSERT_TRUE(open->ActiveInHierarchy());
+            ASSERT_FALSE(leaf->ActiveInHierarchy());
+            ASSERT_TRUE(Played("door_open"));
+        }
+        if (step == Step::WalkOut) {
+            ASSERT_TRUE(Played("sound_cheer"));
+        }
+        Frames(1, 1.0 / 30);
+    }
+    ASSERT_EQ(seq->CurrentStep(), Step::Dark);
+    for (Step step : {Step::WalkToDoor, Step::Happy, Step::WalkOut}) EXPECT_GT(frames_in[step], 0);
+
+    // The room comes back with the door shut.
+    area->Find("door")->GetComponent<DoorObject>()->ResetDoorVisual();
+    Frames(5, 1.0 / 30);
+    EXPECT_FALSE(open->ActiveInHierarchy());
+    EXPECT_TRUE(leaf->ActiveInHierarchy());
 }
 
 }  // namespace

@@ -35,6 +35,8 @@ const char* const kSoundIds[] = {
     "sound_zip2",
     "sound_snare",
     "door",
+    "door_open",
+    "sound_cheer",
     "sound_btn1",
     "sound_btn2",
     "sound_lv20",

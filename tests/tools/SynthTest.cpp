@@ -95,6 +95,8 @@ TEST(SynthTest, EveryGameSoundIsCleanLoudEnoughAndItsLoopsAreSeamless) {
         {"sound_zip2", Kind::Effect, 0.05, 0.4},
         {"sound_snare", Kind::Effect, 0.1, 0.5},
         {"door", Kind::Effect, 0.2, 0.8},
+        {"door_open", Kind::Effect, 0.6, 1.5},
+        {"sound_cheer", Kind::Effect, 2.5, 3.5},
         {"sound_btn1", Kind::Effect, 0.015, 0.12},
         {"sound_btn2", Kind::Effect, 0.015, 0.12},
         {"sound_lv20", Kind::Effect, 1, 3.5},
