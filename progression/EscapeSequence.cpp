@@ -237,6 +237,8 @@ void EscapeSequence::Update(float dt_sec) {
             if (pet) pet->SetHoldKey(true);
             if (GameData::IsClear() <= 4) {
                 scene->FxUnlock(scene->node()->Find("btns_bottom/btn_key"));
+                // The count plate shows up with the button holding the one key found; the reward's keys
+                // replace it when they arrive.
                 if (Node* tf = scene->node()->Find("btns_bottom/btn_key/image/viewKey/tf_key"))
                     if (auto* t = tf->GetComponent<Text>()) t->text = "1";
             }

@@ -11,6 +11,7 @@
 #include "economy/UpgradeManager.h"
 #include "progression/PopupEscape2.h"
 #include "platform/scene/Node.h"
+#include "platform/ui/Text.h"
 #include "scene/BallGame.h"
 #include "scene/SceneGame.h"
 #include "tests/support/FakeAudioDevice.h"
@@ -185,6 +186,13 @@ TEST_F(EscapeWalkTest, TheChickCarriesTheKeyToTheDoorWhichStandsOpenWhileItWalks
     }
     ASSERT_EQ(seq->CurrentStep(), Step::Dark);
     for (Step step : {Step::WalkToDoor, Step::Happy, Step::WalkOut}) EXPECT_GT(frames_in[step], 0);
+    // The key button came with the one key found, and counts the reward's keys once they are paid.
+    Node* count = game->node()->Find("btns_bottom/btn_key/image/viewKey/tf_key");
+    ASSERT_NE(count, nullptr);
+    EXPECT_TRUE(count->ActiveInHierarchy());
+    EXPECT_EQ(count->GetComponent<Text>()->text, "1");
+    EscapeSequence::OnEnding2DarkComplete();
+    EXPECT_EQ(count->GetComponent<Text>()->text, "10");
 
     // The room comes back with the door shut.
     area->Find("door")->GetComponent<DoorObject>()->ResetDoorVisual();
