@@ -129,6 +129,8 @@ void EscapeSequence::FinishEscape(SceneGame& scene) {
 void EscapeSequence::Begin() {
     SceneGame* scene = node()->GetComponent<SceneGame>();
     if (!scene) return;
+    Log::Info("escape", !GameData::IsUserEscape ? "the story escape begins"
+                        : GameData::IsDoubleEscape ? "a doubled escape begins" : "an escape begins");
     BeginEscapeInputLock(*scene);
     SoundManager& sound = SoundManager::GetInstance();
     sound.StopBGM();
