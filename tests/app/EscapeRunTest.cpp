@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "platform/SqlitePreferencesStore.h"
 #include "platform/TextNumbers.h"
@@ -18,11 +19,18 @@ namespace {
 
 const std::string kGame = std::string(WOBBLE_BINARY_DIR) + "/app/wobble-roo";
 
-// Plays the save with the script for the frames, offline; the data folder is dir + "/data".
-void Play(const std::string& dir, const char* frames) {
-    test::ChildProcess game({kGame, "--headless", "--fast", "--frames", frames, "--scene", "game", "--data-dir",
-                             dir + "/data", "--seed", dir + "/seed.json", "--script", dir + "/escape.script",
-                             "--service-url", "http://127.0.0.1:9"});
+// The game offline on dir + "/data" with the script for the frames, seeded from dir + "/seed.json" or
+// (seeded false) on the save as it is.
+std::vector<std::string> GameArgs(const std::string& dir, const char* frames, bool seeded = true) {
+    std::vector<std::string> args = {kGame, "--headless", "--fast", "--frames", frames, "--scene", "game",
+                                     "--data-dir", dir + "/data", "--script", dir + "/escape.script",
+                                     "--service-url", "http://127.0.0.1:9"};
+    if (seeded) args.insert(args.end(), {"--seed", dir + "/seed.json"});
+    return args;
+}
+
+void Play(const std::string& dir, const char* frames, bool seeded = true) {
+    test::ChildProcess game(GameArgs(dir, frames, seeded));
     ASSERT_EQ(game.Wait(240), 0);
 }
 
@@ -41,6 +49,18 @@ std::string DoubledEscapeSeed() {
     // Progress 20, super_key at 3 (30 %): the payout is 250 + 75, doubled 650.
     return R"({"isClear": 5, "firstName": "Pip", "petName": "Pip", "GoldManager.gem": 500, "GoldManager.key": 3,
         "UpgradeManager.data": ")" + upgrades + R"(super_key=3;super_ball=2;super_agg=1"})";
+}
+
+// The doubled escape of that seed, all of it on disk: keys 3 + 2 x 325, the gems spent, counted once, the run
+// started over with the super upgrades kept.
+void ExpectWholeDoubledEscape(const std::string& data) {
+    std::string error;
+    auto store = SqlitePreferencesStore::Open(data, &error);
+    ASSERT_TRUE(store) << error;
+    EXPECT_EQ(store->GetInt("GoldManager.key", 0), 3 + 650);
+    EXPECT_EQ(store->GetInt("GoldManager.gem", -1), 0);
+    EXPECT_EQ(store->GetInt("count_escape2", 0), 1);
+    EXPECT_EQ(store->GetString("UpgradeManager.data"), "super_key=3;super_ball=2;super_agg=1;ball1=1;sec1=1");
 }
 
 const char* const kDoubledEscapeScript =
@@ -87,14 +107,7 @@ TEST(EscapeRun, TheDoubledPlayerEscapeFromTheKeyShopPaysTwiceThePayoutForTheGems
     const std::string events = ReadAll(data + "/analytics.jsonl");
     for (const char* e : {"\"game-key\"", "\"game-popEscape\"", "\"game-popEscape-double\""})
         EXPECT_NE(events.find(e), std::string::npos) << e;
-    std::string error;
-    auto store = SqlitePreferencesStore::Open(data, &error);
-    ASSERT_TRUE(store) << error;
-    EXPECT_EQ(store->GetInt("GoldManager.key", 0), 3 + 650);
-    EXPECT_EQ(store->GetInt("GoldManager.gem", -1), 0);
-    EXPECT_EQ(store->GetInt("count_escape2", 0), 1);
-    // The run starts over; the super upgrades stay.
-    EXPECT_EQ(store->GetString("UpgradeManager.data"), "super_key=3;super_ball=2;super_agg=1;ball1=1;sec1=1");
+    ExpectWholeDoubledEscape(data);
 }
 
 // Killed once the doubled escape has begun, the game starts again with none of it (the gems, keys and
@@ -105,9 +118,7 @@ TEST(EscapeRun, ADoubledEscapeKilledOnItsWayLeavesNoneOfItAndCanBePlayedAgain) {
     std::ofstream(dir + "/seed.json") << DoubledEscapeSeed();
     std::ofstream(dir + "/escape.script") << kDoubledEscapeScript;
     {
-        test::ChildProcess game({kGame, "--headless", "--fast", "--frames", "2100", "--scene", "game", "--data-dir",
-                                 data, "--seed", dir + "/seed.json", "--script", dir + "/escape.script",
-                                 "--service-url", "http://127.0.0.1:9"});
+        test::ChildProcess game(GameArgs(dir, "2100"));
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (ReadAll(data + "/wobble.log").find("escape: a doubled escape begins") == std::string::npos) {
             ASSERT_LT(std::chrono::steady_clock::now(), deadline) << ReadAll(data + "/wobble.log");
@@ -116,8 +127,8 @@ TEST(EscapeRun, ADoubledEscapeKilledOnItsWayLeavesNoneOfItAndCanBePlayedAgain) {
         game.Kill(SIGKILL);
         EXPECT_EQ(game.Wait(20), -2);
     }
-    std::string error;
     {
+        std::string error;
         auto store = SqlitePreferencesStore::Open(data, &error);
         ASSERT_TRUE(store) << error;
         // The reward comes some twenty seconds of play after the start: none of it was saved.
@@ -127,15 +138,9 @@ TEST(EscapeRun, ADoubledEscapeKilledOnItsWayLeavesNoneOfItAndCanBePlayedAgain) {
         EXPECT_NE(store->GetString("UpgradeManager.data").find("sec7=1"), std::string::npos);
     }
     // Again on the same save, without the seed: the whole escape, once.
-    test::ChildProcess again({kGame, "--headless", "--fast", "--frames", "2100", "--scene", "game", "--data-dir",
-                              data, "--script", dir + "/escape.script", "--service-url", "http://127.0.0.1:9"});
-    ASSERT_EQ(again.Wait(240), 0);
-    auto store = SqlitePreferencesStore::Open(data, &error);
-    ASSERT_TRUE(store) << error;
-    EXPECT_EQ(store->GetInt("GoldManager.key", 0), 3 + 650);
-    EXPECT_EQ(store->GetInt("GoldManager.gem", -1), 0);
-    EXPECT_EQ(store->GetInt("count_escape2", 0), 1);
-    EXPECT_EQ(store->GetString("UpgradeManager.data"), "super_key=3;super_ball=2;super_agg=1;ball1=1;sec1=1");
+    Play(dir, "2100", false);
+    if (HasFatalFailure()) return;
+    ExpectWholeDoubledEscape(data);
 }
 
 }  // namespace

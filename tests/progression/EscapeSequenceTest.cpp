@@ -7,13 +7,12 @@
 
 #include "economy/GameData.h"
 #include "economy/GoldManager.h"
-#include "economy/UpgradeDefine.h"
 #include "economy/UpgradeManager.h"
-#include "progression/PopupEscape2.h"
 #include "platform/scene/Node.h"
 #include "platform/ui/Text.h"
 #include "scene/BallGame.h"
 #include "scene/SceneGame.h"
+#include "tests/support/EscapeSaves.h"
 #include "tests/support/FakeAudioDevice.h"
 #include "tests/support/GameFixture.h"
 #include "tests/support/GameSceneFixture.h"
@@ -51,19 +50,6 @@ TEST_F(EscapeSequenceTest, AStoryEscapePaidButNotRewardedIsCompletedOnceOnTheNex
     }
 }
 
-}  // namespace
-}  // namespace wobble
-
-namespace wobble {
-namespace {
-
-std::string ProgressTwenty(int super_key = 3) {
-    std::string text;
-    for (int i = 0; i < UpgradeManager::kLimitEscape; ++i)
-        text += UpgradeManager::TypeToString(UpgradeDefine::AR_TYPE()[i]) + "=1;";
-    return text + "super_key=" + std::to_string(super_key);
-}
-
 int DiskInt(const std::map<std::string, PreferencesStore::Value>& disk, const std::string& key) {
     auto it = disk.find(key);
     return it == disk.end() ? 0 : std::get<int>(it->second);
@@ -74,7 +60,7 @@ int DiskInt(const std::map<std::string, PreferencesStore::Value>& disk, const st
 TEST_F(EscapeSequenceTest, AKillDuringTheDoubledEscapeKeepsAllOfItOrNone) {
     const std::map<std::string, PreferencesStore::Value> start = {
         {"isClear", 5}, {"GoldManager.gem", 500}, {"GoldManager.key", 3},
-        {"UpgradeManager.data", ProgressTwenty()}};
+        {"UpgradeManager.data", test::ProgressTwentyUpgrades(3)}};
     bool saw_none = false, saw_all = false;
     for (int landing = 0; landing < 40; ++landing) {
         SCOPED_TRACE("writes landed " + std::to_string(landing));
@@ -100,39 +86,6 @@ TEST_F(EscapeSequenceTest, AKillDuringTheDoubledEscapeKeepsAllOfItOrNone) {
     EXPECT_TRUE(saw_none);
     EXPECT_TRUE(saw_all);
 }
-
-// The offer's numbers are the payout's: the base keys, and the bonus the payout adds with the super-key
-// percentage itself.
-TEST_F(EscapeSequenceTest, TheEscapeOfferShowsWhatThePayoutPays) {
-    struct Case {
-        int super_key_level;
-        const char* key;
-        const char* key_buff;
-    };
-    const Case cases[] = {{0, "250", ""}, {1, "250", " + 25(10%)"}, {3, "250", " + 75(30%)"},
-                          {7, "250", " + 175(70%)"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.super_key_level);
-        test::ResetGameState();
-        memory_prefs.DeleteAll();
-        memory_prefs.SetString("UpgradeManager.data",
-                               ProgressTwenty(c.super_key_level));
-        const PopupEscape2::Reward r = PopupEscape2::RewardAt(UpgradeManager::GetProgress());
-        EXPECT_EQ(r.key, c.key);
-        EXPECT_EQ(r.key_buff, c.key_buff);
-        const int bonus = GoldManager::GetTotalKey() - GoldManager::GetReturnKey(20);
-        EXPECT_EQ(r.key_buff.empty(), bonus == 0);
-        if (bonus) {
-            EXPECT_NE(r.key_buff.find(" + " + std::to_string(bonus) + "("), std::string::npos);
-        }
-    }
-}
-
-}  // namespace
-}  // namespace wobble
-
-namespace wobble {
-namespace {
 
 class EscapeWalkTest : public test::GameSceneFixture {
 protected:

@@ -7,19 +7,12 @@
 
 #include "economy/GameData.h"
 #include "economy/GoldManager.h"
-#include "economy/UpgradeDefine.h"
 #include "economy/UpgradeManager.h"
+#include "tests/support/EscapeSaves.h"
 #include "tests/support/GameSceneFixture.h"
 
 namespace wobble {
 namespace {
-
-std::string ProgressTwenty() {
-    std::string text;
-    for (int i = 0; i < UpgradeManager::kLimitEscape; ++i)
-        text += UpgradeManager::TypeToString(UpgradeDefine::AR_TYPE()[i]) + "=1;";
-    return text;
-}
 
 class PopupEscape2Test : public test::GameSceneFixture {
 protected:
@@ -48,7 +41,7 @@ TEST_F(PopupEscape2Test, ButtonsCompleteOnceOnlyWithACallbackAndTheDoubleNeedsIt
         {"double without a callback", "pop_helpEscape2/btn_bouble", false, 500, false, false, true, nullptr, false},
         {"close", "pop_helpEscape2/btn_close", true, 500, false, false, false, "game-popEscape-cancel", false},
     };
-    OpenGame(5, ProgressTwenty());
+    OpenGame(5, test::ProgressTwentyUpgrades(0));
     if (HasFatalFailure()) return;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -75,6 +68,32 @@ TEST_F(PopupEscape2Test, ButtonsCompleteOnceOnlyWithACallbackAndTheDoubleNeedsIt
         popup->Close();
         Frames(10);
         GameData::IsDoubleEscape = false;
+    }
+}
+
+// The offer's numbers are the payout's: the base keys, and the bonus the payout adds with the super-key
+// percentage itself.
+TEST_F(PopupEscape2Test, TheOfferShowsWhatThePayoutPays) {
+    struct Case {
+        int super_key_level;
+        const char* key;
+        const char* key_buff;
+    };
+    const Case cases[] = {{0, "250", ""}, {1, "250", " + 25(10%)"}, {3, "250", " + 75(30%)"},
+                          {7, "250", " + 175(70%)"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.super_key_level);
+        test::ResetGameState();
+        memory_prefs.DeleteAll();
+        memory_prefs.SetString("UpgradeManager.data", test::ProgressTwentyUpgrades(c.super_key_level));
+        const PopupEscape2::Reward r = PopupEscape2::RewardAt(UpgradeManager::GetProgress());
+        EXPECT_EQ(r.key, c.key);
+        EXPECT_EQ(r.key_buff, c.key_buff);
+        const int bonus = GoldManager::GetTotalKey() - GoldManager::GetReturnKey(20);
+        EXPECT_EQ(r.key_buff.empty(), bonus == 0);
+        if (bonus) {
+            EXPECT_NE(r.key_buff.find(" + " + std::to_string(bonus) + "("), std::string::npos);
+        }
     }
 }
 
