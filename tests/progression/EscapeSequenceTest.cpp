@@ -4,6 +4,8 @@
 
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "economy/GameData.h"
 #include "economy/GoldManager.h"
@@ -92,6 +94,7 @@ protected:
     void SetUp() override {
         audio.exists = [](const std::string&) { return true; };
         audio_device = &audio;
+        vibration_device = &motor;
         GameSceneFixture::SetUp();
         test::ResetSoundState();
     }
@@ -102,6 +105,7 @@ protected:
     bool Played(const char* id) const { return audio.PlayerFor(id) != nullptr; }
 
     test::FakeAudioDevice audio;
+    test::FakeVibration motor;
 };
 
 // Frame by frame through the walk: the key rides in the chick's beak from the pick-up to the door, the
@@ -116,7 +120,10 @@ TEST_F(EscapeWalkTest, TheChickCarriesTheKeyToTheDoorWhichStandsOpenWhileItWalks
     ASSERT_TRUE(held && open && leaf);
     EXPECT_FALSE(held->ActiveInHierarchy());
 
+    motor.pulses.clear();
     game->PlayEscape();
+    // The opening chime and the applause buzz once, the applause's strong pulse only.
+    EXPECT_EQ(motor.pulses, (std::vector<std::pair<int, int>>{{80, 255}}));
     auto* seq = game->node()->GetComponent<EscapeSequence>();
     ASSERT_NE(seq, nullptr);
     using Step = EscapeSequence::Step;
