@@ -4,6 +4,7 @@
 #include "economy/GoldManager.h"
 #include "platform/Log.h"
 #include "progression/ViewEnding.h"
+#include "scene/AutoScroller.h"
 #include "scene/Pet.h"
 #include "scene/SceneGame.h"
 #include "services/SoundManager.h"
@@ -58,6 +59,9 @@ void CyclingRide::CloseEnding(SceneGame& scene) {
         pet->SetActive(true);
         if (auto* p = pet->GetComponent<Pet>()) p->SetState(PetState::HAPPY);
     }
+    // The room jumps back to the chick instead of sliding over from wherever the presentation left it.
+    if (Node* view = scene.node()->Find("scrollview"))
+        if (auto* follow = view->GetComponent<AutoScroller>()) follow->SnapToPet();
     GameSceneManager::GetInstance().SetSceneName("game");
     SoundManager::GetInstance().PlayBGM("sound_bgm_title", 0.3f, true);
 }

@@ -12,7 +12,6 @@
 #include "economy/UpgradeManager.h"
 #include "platform/scene/Node.h"
 #include "platform/ui/Text.h"
-#include "scene/BallGame.h"
 #include "scene/SceneGame.h"
 #include "tests/support/EscapeSaves.h"
 #include "tests/support/FakeAudioDevice.h"
@@ -154,11 +153,15 @@ TEST_F(EscapeWalkTest, TheChickCarriesTheKeyToTheDoorWhichStandsOpenWhileItWalks
     EscapeSequence::OnEnding2DarkComplete();
     EXPECT_EQ(count->GetComponent<Text>()->text, "10");
 
-    // The room comes back with the door shut.
-    area->Find("door")->GetComponent<DoorObject>()->ResetDoorVisual();
+    // The room comes back with the door shut, at once on the chick back in its place.
+    EscapeSequence::FinishEscape(*game);
+    Node* pet = area->Find("pet");
+    EXPECT_FLOAT_EQ(pet->position.x, game->pet_pos_x);
+    EXPECT_FLOAT_EQ(area->position.x, -pet->position.x);
     Frames(5, 1.0 / 30);
     EXPECT_FALSE(open->ActiveInHierarchy());
     EXPECT_TRUE(leaf->ActiveInHierarchy());
+    EXPECT_FALSE(held->ActiveInHierarchy());
 }
 
 }  // namespace
