@@ -16,10 +16,17 @@
 namespace wobble {
 
 namespace {
-// Gifts whose page was opened and whose 2 s have not run yet.
+// Gifts whose page was opened and whose 2 s have not run yet. They live beside the timers that pay
+// them, on the popup manager, and go with it.
+struct WaitingGifts : Component {
+    std::set<int> marks;
+};
+
 std::set<int>& Waiting() {
-    static std::set<int> marks;
-    return marks;
+    Node& manager = *PopupManager::GetInstance().node();
+    auto* waiting = manager.GetComponent<WaitingGifts>();
+    if (!waiting) waiting = manager.AddComponent<WaitingGifts>();
+    return waiting->marks;
 }
 
 ScopedConnection BindClick(Node& root, const char* path, std::function<void()> fn) {
