@@ -8,6 +8,7 @@
 #include "platform/Services.h"
 #include "platform/tween/NodeTimers.h"
 #include "platform/ui/Button.h"
+#include "monetisation/PopupPurchase.h"
 #include "services/FirebaseAnalyticsManager.h"
 #include "services/PopupCoupon.h"
 #include "services/PopupReminder.h"
@@ -62,6 +63,8 @@ void ShopBonus::UpdateBonusButtons() {
                                                                      : "btn_coupon";
     for (const char* name : {"btn_reminder", "btn_youtube", "btn_like", "btn_coupon"})
         if (Node* b = node()->Find(name)) b->SetActive(std::string_view(name) == shown);
+    // In the shop's list the section's rows are laid out again.
+    if (auto* shop = node()->GetComponentInParent<PopupPurchase>()) shop->RebuildLayout();
 }
 
 void ShopBonus::OnClickReminder() {
