@@ -5,7 +5,6 @@
 #include "monetisation/InAppString.h"
 #include "monetisation/InAppUtil.h"
 #include "monetisation/PopupPurchase.h"
-#include "platform/tween/NodeTimers.h"
 #include "platform/ui/Button.h"
 #include "services/LocalizingManager.h"
 
@@ -33,8 +32,7 @@ void ShopGem::OnEnable() {
 
 void ShopGem::OnDisable() {
     store_.Disconnect();
-    NodeTimers::Cancel(unlock_);
-    unlock_ = 0;
+    rest_.Cancel();
     SetPackButtonsInteractable(true);
 }
 
@@ -64,13 +62,8 @@ void ShopGem::Build() {
 void ShopGem::Purchase(const std::string& productType) {
     if (productType.empty()) return;
     InAppUtil::Purchase(productType);
-    SetPackButtonsInteractable(false);
-    NodeTimers::Cancel(unlock_);
-    unlock_ = NodeTimers::After(handle(), kLock_sec, [h = handle()] {
-        if (auto* s = Resolve<ShopGem>(h)) {
-            s->unlock_ = 0;
-            s->SetPackButtonsInteractable(true);
-        }
+    rest_.Start(handle(), kLock_sec, [h = handle()](bool on) {
+        if (auto* s = Resolve<ShopGem>(h)) s->SetPackButtonsInteractable(on);
     });
 }
 

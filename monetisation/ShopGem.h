@@ -3,9 +3,7 @@
 // pack buttons for 2 s.
 #include <string>
 
-#include "platform/Event.h"
-#include "platform/FrameLoop.h"
-#include "platform/scene/Node.h"
+#include "monetisation/ShopSlotData.h"
 
 namespace wobble {
 
@@ -25,7 +23,7 @@ public:
 
 private:
     ScopedConnection store_;
-    TimerId unlock_ = 0;
+    ButtonRest rest_;
 };
 
 }  // namespace wobble

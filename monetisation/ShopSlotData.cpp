@@ -1,5 +1,6 @@
 #include "monetisation/ShopSlotData.h"
 
+#include "platform/tween/NodeTimers.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -35,6 +36,22 @@ void ShopSlot::OnEnable() {
 
 void ShopSlot::OnDisable() {
     click_.Disconnect();
+}
+
+void ButtonRest::Start(NodeHandle owner, double sec, std::function<void(bool)> set) {
+    NodeTimers::Cancel(timer_);
+    set_ = std::move(set);
+    set_(false);
+    timer_ = NodeTimers::After(owner, sec, [this] {
+        timer_ = 0;
+        if (set_) set_(true);
+    });
+}
+
+void ButtonRest::Cancel() {
+    NodeTimers::Cancel(timer_);
+    timer_ = 0;
+    if (set_) set_(true);
 }
 
 }  // namespace wobble

@@ -1,9 +1,11 @@
 #pragma once
 // One row of the shop: what it sells and the texts it shows. A slot keeps the picture it was drawn
 // with unless the data names another.
+#include <functional>
 #include <string>
 
 #include "platform/Event.h"
+#include "platform/FrameLoop.h"
 #include "platform/scene/Node.h"
 
 namespace wobble {
@@ -42,6 +44,18 @@ protected:
 
 private:
     ScopedConnection click_;
+};
+
+// A purchase button's rest after its tap: set(false) now and set(true) once sec have passed on the owner,
+// a rest already running being cancelled first. Cancel ends a running rest at once.
+class ButtonRest {
+public:
+    void Start(NodeHandle owner, double sec, std::function<void(bool on)> set);
+    void Cancel();
+
+private:
+    TimerId timer_ = 0;
+    std::function<void(bool)> set_;
 };
 
 }  // namespace wobble

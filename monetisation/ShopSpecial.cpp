@@ -5,7 +5,6 @@
 #include "monetisation/InAppUtil.h"
 #include "monetisation/SpecialSlot.h"
 #include "monetisation/StarterPackManager.h"
-#include "platform/tween/NodeTimers.h"
 #include "platform/ui/Button.h"
 #include "scene/BtnEnable.h"
 #include "services/LocalizingManager.h"
@@ -34,8 +33,7 @@ void ShopSpecial::OnEnable() {
 void ShopSpecial::OnDisable() {
     store_.Disconnect();
     pack_.Disconnect();
-    NodeTimers::Cancel(unlock_);
-    unlock_ = 0;
+    rest_.Cancel();
     SetButtonInteractable(true);
 }
 
@@ -50,13 +48,8 @@ void ShopSpecial::Build() {
 void ShopSpecial::Purchase(const std::string& productType) {
     if (!StarterPackManager::CanPurchase()) return;
     InAppUtil::Purchase(productType.empty() ? StarterPackId() : productType);
-    SetButtonInteractable(false);
-    NodeTimers::Cancel(unlock_);
-    unlock_ = NodeTimers::After(handle(), kLock_sec, [h = handle()] {
-        if (auto* s = Resolve<ShopSpecial>(h)) {
-            s->unlock_ = 0;
-            s->SetButtonInteractable(true);
-        }
+    rest_.Start(handle(), kLock_sec, [h = handle()](bool on) {
+        if (auto* s = Resolve<ShopSpecial>(h)) s->SetButtonInteractable(on);
     });
 }
 

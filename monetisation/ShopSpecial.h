@@ -2,9 +2,7 @@
 // The special section: the one-time starter pack, shown while the store sells it.
 #include <string>
 
-#include "platform/Event.h"
-#include "platform/FrameLoop.h"
-#include "platform/scene/Node.h"
+#include "monetisation/ShopSlotData.h"
 
 namespace wobble {
 
@@ -26,7 +24,7 @@ private:
     void SetButtonInteractable(bool on);
 
     ScopedConnection store_, pack_;
-    TimerId unlock_ = 0;
+    ButtonRest rest_;
 };
 
 }  // namespace wobble
