@@ -13,8 +13,8 @@ void ViewShopTimer::Update(float) {
         looked_up_ = true;
     }
     if (!tf_time) return;
-    tf_time->SetText(LocalizingManager::GetStr("shop_resets_in") + " " +
-                     StringUtil::TimeToDigitalString(AdRewardManager::GetInstance().GetTimeLeft()));
+    tf_time->SetText(LocalizingManager::GetStr(
+        "shop_resets_in", StringUtil::TimeToDigitalString(AdRewardManager::GetInstance().GetTimeLeft())));
 }
 
 }  // namespace wobble
