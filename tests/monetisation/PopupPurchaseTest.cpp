@@ -24,7 +24,9 @@
 #include "platform/ui/Text.h"
 #include "services/PopupOption.h"
 #include "shell/PopupManager.h"
+#include "scene/BtnEnable.h"
 #include "tests/support/FakeBrowser.h"
+#include "tests/support/FakeStore.h"
 #include "tests/support/GameSceneFixture.h"
 
 namespace wobble {
@@ -246,6 +248,54 @@ TEST_F(PopupPurchaseTest, APackPurchaseRestsThePackButtonsForTwoSecondsOrUntilTh
     shop->Close();
     Frames(2);
     EXPECT_TRUE(button->interactable);
+}
+
+// The same shop with a store that sells all six products.
+class PopupPurchaseStoreTest : public PopupPurchaseTest {
+protected:
+    void SetUp() override {
+        for (const auto& p : InAppUtil::Catalogue()) fake_.prices[InAppUtil::ProductId(p.suffix)] = p.fallback_price;
+        store = &fake_;
+        PopupPurchaseTest::SetUp();
+    }
+    test::FakeStore fake_;
+};
+
+TEST_F(PopupPurchaseTest, WithoutAStoreOnlyTheAdGemRowAndNoStarterPackShow) {
+    Node* list = List(OpenShop());
+    EXPECT_TRUE(list->Find("shop_gem/slot_ad")->ActiveSelf());
+    for (int i = 0; i < ShopGem::kPacks; ++i)
+        EXPECT_FALSE(list->Find("shop_gem/slot" + std::to_string(i))->ActiveSelf()) << i;
+    EXPECT_FALSE(list->Find("shop_special")->ActiveSelf());
+    EXPECT_FALSE(list->Find("label_special")->ActiveSelf());
+}
+
+TEST_F(PopupPurchaseStoreTest, ThePacksSellThroughTheStoreAndABoughtStarterPackTurnsItsButtonOff) {
+    PopupPurchase* shop = OpenShop();
+    Node* list = List(shop);
+    for (int i = 0; i < ShopGem::kPacks; ++i) {
+        SCOPED_TRACE(i);
+        Node* slot = list->Find("shop_gem/slot" + std::to_string(i));
+        ASSERT_TRUE(slot->ActiveSelf());
+        // Every pack but the smallest also removes the ads.
+        EXPECT_EQ(slot->FindComponent<Text>("group/tf_desc")->text.empty(), i == 0);
+        EXPECT_EQ(slot->FindComponent<Text>("btn/tf_pay")->text, InAppUtil::Catalogue()[i].fallback_price);
+    }
+    ASSERT_TRUE(list->Find("shop_special")->ActiveSelf());
+    Tap(*list, "shop_gem/slot1/btn");
+    EXPECT_EQ(fake_.purchases, std::vector<std::string>{InAppUtil::ProductId(".gem500")});
+    Tap(*list, "shop_gem/slot2/btn");  // resting
+    EXPECT_EQ(fake_.purchases.size(), 1u);
+
+    auto* pack = list->FindComponent<BtnEnable>("shop_special/slot0/btn");
+    ASSERT_TRUE(pack->IsEnable());
+    fake_.Deliver(test::FakeStore::Paid(InAppUtil::ProductId(".starterpack1"), "tx-starter"));
+    Frames(2);
+    EXPECT_FALSE(pack->IsEnable());
+    EXPECT_TRUE(list->Find("shop_special/slot0/btn/off")->ActiveSelf());
+    EXPECT_EQ(shop->node()->FindComponent<Text>("pop_purchase/viewGem/tf_key")->text,
+              std::to_string(GoldManager::GetInstance().Gem()));
+    EXPECT_EQ(GoldManager::GetInstance().Gem(), InAppUtil::Catalogue()[5].gems);
 }
 
 }  // namespace
