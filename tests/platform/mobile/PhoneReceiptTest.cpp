@@ -94,7 +94,7 @@ TEST(AppStoreReceiptTest, ReadsTheBundleAndEveryPurchase) {
 }
 
 struct SigningRoot {
-    EVP_PKEY* key = EVP_RSA_gen(2048);
+    EVP_PKEY* key = EVP_RSA_gen(1024);
     X509* cert = X509_new();
     SigningRoot() {
         X509_set_version(cert, 2);
