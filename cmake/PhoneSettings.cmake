@@ -16,6 +16,8 @@ set(WOBBLE_PHONE_SERVICE_URL "" CACHE STRING "Base URL of wobble-service for pho
 set(WOBBLE_GAD_APPLICATION_ID "" CACHE STRING "iOS: Google Mobile Ads application id (GADApplicationIdentifier)")
 set(WOBBLE_IOS_TEAM "" CACHE STRING "iOS: Apple development team id that signs the app")
 set(WOBBLE_IOS_FRAMEWORKS "" CACHE PATH "iOS: folder with the vendors' .xcframework folders")
+# iOS: the PEM list of trusted certificates for libcurl, copied from a Debian machine's ca-certificates.
+set(WOBBLE_CA_BUNDLE "/etc/ssl/certs/ca-certificates.crt" CACHE FILEPATH "iOS: ca-certificates.crt for libcurl")
 set(WOBBLE_HOST_ASSETS "" CACHE PATH
   "The desktop build's assets folder (build/release/assets): fonts, sounds, videos and rasters made on the host")
 
@@ -34,9 +36,11 @@ if(IOS)
       list(APPEND missing ${setting})
     endif()
   endforeach()
-  if(NOT EXISTS "${WOBBLE_APPLE_ROOT_CERT}")
-    list(APPEND missing WOBBLE_APPLE_ROOT_CERT)
-  endif()
+  foreach(setting WOBBLE_APPLE_ROOT_CERT WOBBLE_CA_BUNDLE)
+    if(NOT EXISTS "${${setting}}")
+      list(APPEND missing ${setting})
+    endif()
+  endforeach()
 endif()
 if(NOT WOBBLE_PHONE_SERVICE_URL MATCHES "^https://")
   list(APPEND missing WOBBLE_PHONE_SERVICE_URL)
