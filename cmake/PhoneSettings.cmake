@@ -16,6 +16,7 @@ set(WOBBLE_PHONE_SERVICE_URL "" CACHE STRING "Base URL of wobble-service for pho
 set(WOBBLE_GAD_APPLICATION_ID "" CACHE STRING "iOS: Google Mobile Ads application id (GADApplicationIdentifier)")
 set(WOBBLE_IOS_TEAM "" CACHE STRING "iOS: Apple development team id that signs the app")
 set(WOBBLE_IOS_FRAMEWORKS "" CACHE PATH "iOS: folder with the vendors' .xcframework folders")
+set(WOBBLE_IOS_FIREBASE_PLIST "" CACHE FILEPATH "iOS: GoogleService-Info.plist from the Firebase console (optional)")
 # iOS: the PEM list of trusted certificates for libcurl, copied from a Debian machine's ca-certificates.
 set(WOBBLE_CA_BUNDLE "/etc/ssl/certs/ca-certificates.crt" CACHE FILEPATH "iOS: ca-certificates.crt for libcurl")
 set(WOBBLE_HOST_ASSETS "" CACHE PATH

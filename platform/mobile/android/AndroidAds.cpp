@@ -1,11 +1,11 @@
 // The ad network on Android: Google Mobile Ads (banner, interstitial, rewarded, app open), its User
 // Messaging Platform for consent, and the mediated network's consent flags, through AdsBridge.java. Java
 // answers on the UI thread; every answer is handed to the game's thread before it is acted on.
-#include <algorithm>
 #include <map>
 
 #include "platform/Log.h"
 #include "platform/mobile/MainThreadQueue.h"
+#include "platform/mobile/PhoneAdEvents.h"
 #include "platform/mobile/android/AndroidServices.h"
 #include "platform/mobile/android/Jni.h"
 
@@ -14,7 +14,6 @@ namespace wobble {
 namespace {
 
 constexpr const char* kBridge = "com/wobbleroo/pet/AdsBridge";
-constexpr float kCanvasW = 640, kCanvasH = 1136;
 
 class AndroidAdNetwork;
 AndroidAdNetwork* g_ads = nullptr;  // game thread only
@@ -133,22 +132,11 @@ public:
     void OnEvent(AdId id, const std::string& event, const std::string& detail, std::int64_t value) {
         auto it = ads_.find(id);
         if (it == ads_.end()) return;
-        const AdEvents& e = it->second.events;
-        if (event == "opened" && e.opened) e.opened();
-        if (event == "closed" && e.closed) e.closed();
-        if (event == "failed_to_show" && e.failed_to_show) e.failed_to_show(detail);
-        if (event == "impression" && e.impression) e.impression();
-        if (event == "clicked" && e.clicked) e.clicked();
-        if (event == "paid" && e.paid) e.paid(value);
-        if (event == "loaded" && e.loaded) e.loaded();
-        if (event == "load_failed" && e.load_failed) e.load_failed(detail);
+        DispatchAdEvent(it->second.events, event, detail, value);
         if (event == "reward" && it->second.reward) std::move(it->second.reward)();
     }
     void OnBannerSize(AdId id, int height_px, int screen_w_px, int screen_h_px) {
-        if (!ads_.count(id) || screen_w_px <= 0 || screen_h_px <= 0) return;
-        // The canvas is letterboxed into the screen: one canvas unit is this many pixels.
-        const float px_per_unit = std::min(screen_w_px / kCanvasW, screen_h_px / kCanvasH);
-        banner_height_ = height_px / px_per_unit;
+        if (ads_.count(id)) banner_height_ = BannerCanvasHeight(height_px, screen_w_px, screen_h_px);
     }
     void OnConsentUpdated(const std::string& error) {
         if (auto done = std::move(consent_updated_)) done(error);

@@ -8,11 +8,11 @@
 #import <UnityAds/UnityAds.h>
 #import <UserMessagingPlatform/UserMessagingPlatform.h>
 
-#include <algorithm>
 #include <map>
 
 #include "platform/Log.h"
 #include "platform/mobile/MainThreadQueue.h"
+#include "platform/mobile/PhoneAdEvents.h"
 #include "platform/mobile/ios/IosServices.h"
 
 namespace wobble {
@@ -28,11 +28,8 @@ namespace wobble {
 
 namespace {
 
-constexpr float kCanvasW = 640, kCanvasH = 1136;
 IosAdNetwork* g_ads = nullptr;
 
-std::string Text(NSString* s) { return s ? std::string(s.UTF8String) : std::string(); }
-NSString* Ns(const std::string& s) { return [NSString stringWithUTF8String:s.c_str()]; }
 
 }  // namespace
 
@@ -244,23 +241,14 @@ public:
     void OnEvent(AdId ad_id, const std::string& event, const std::string& detail, std::int64_t value) {
         auto it = ads_.find(ad_id);
         if (it == ads_.end()) return;
-        const AdEvents& e = it->second.events;
-        if (event == "opened" && e.opened) e.opened();
-        if (event == "closed" && e.closed) e.closed();
-        if (event == "failed_to_show" && e.failed_to_show) e.failed_to_show(detail);
-        if (event == "impression" && e.impression) e.impression();
-        if (event == "clicked" && e.clicked) e.clicked();
-        if (event == "paid" && e.paid) e.paid(value);
-        if (event == "loaded" && e.loaded) e.loaded();
-        if (event == "load_failed" && e.load_failed) e.load_failed(detail);
+        DispatchAdEvent(it->second.events, event, detail, value);
     }
     void OnBannerShown(AdId ad_id, float height_pt) {
         auto it = ads_.find(ad_id);
         if (it == ads_.end()) return;
         ((UIView*)it->second.object).hidden = NO;
         const CGSize screen = WobbleRootViewController().view.bounds.size;
-        const float pt_per_unit = std::min(screen.width / kCanvasW, screen.height / kCanvasH);
-        banner_height_ = pt_per_unit > 0 ? height_pt / pt_per_unit : 0;
+        banner_height_ = BannerCanvasHeight(height_pt, screen.width, screen.height);
         OnEvent(ad_id, "loaded", "", 0);
     }
 

@@ -7,9 +7,17 @@
 #include "platform/mobile/PhonePlatform.h"
 
 #ifdef __OBJC__
+#import <Foundation/Foundation.h>
+#include <string>
 @class UIViewController;
 // The view controller SDL shows the game in; the SDKs present their screens over it.
 UIViewController* WobbleRootViewController();
+
+namespace wobble {
+// UTF-8 both ways; nil reads as "".
+inline std::string Text(NSString* s) { return s ? std::string(s.UTF8String) : std::string(); }
+inline NSString* Ns(const std::string& s) { return [NSString stringWithUTF8String:s.c_str()]; }
+}  // namespace wobble
 #endif
 
 namespace wobble {

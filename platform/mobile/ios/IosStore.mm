@@ -22,8 +22,6 @@ namespace wobble {
 class IosStore;
 namespace {
 IosStore* g_store = nullptr;
-std::string Text(NSString* s) { return s ? std::string(s.UTF8String) : std::string(); }
-NSString* Ns(const std::string& s) { return [NSString stringWithUTF8String:s.c_str()]; }
 }  // namespace
 }  // namespace wobble
 

@@ -17,8 +17,6 @@ namespace wobble {
 class IosNotifications;
 namespace {
 IosNotifications* g_notifications = nullptr;
-std::string Text(NSString* s) { return s ? std::string(s.UTF8String) : std::string(); }
-NSString* Ns(const std::string& s) { return [NSString stringWithUTF8String:s.c_str()]; }
 NSString* const kTappedKey = @"wobble.notification.tapped";
 
 LocalNotification FromRequest(UNNotificationRequest* request) {
