@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/Boot.h"
+#include "app/GameSession.h"
 #include "monetisation/ReceiptVerifier.h"
 #include "platform/Assets.h"
 #include "platform/CurlHttpClient.h"
@@ -21,14 +22,7 @@
 #include "platform/SqlitePreferencesStore.h"
 #include "platform/mobile/MainThreadQueue.h"
 #include "platform/mobile/PhonePlatform.h"
-#include "platform/scene/Input.h"
 #include "platform/scene/World.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/EngineComponents.h"
-#include "platform/ui/InputField.h"
-#include "services/ButtonFeedback.h"
-#include "services/LocalizingManager.h"
-#include "services/SoundManager.h"
 
 using namespace wobble;
 
@@ -88,18 +82,8 @@ int main(int, char**) {
     SdlAudioDevice audio;
     set.audio = &audio;
     Services::Install(set);
-    InputField::on_text_input_active = [&window](bool active) { window->SetTextInput(active); };
 
-    RegisterEngineComponents();
-    SoundManager::InstallLinks();
-    SoundManager::GetInstance();
-    ButtonSfx::Install();
-    ButtonHaptic::Create();
-    Boot boot;
-    boot.Start();
-    window->SetTextLanguage(LocalizingManager::GetCurrentLanguage());
-    ScopedConnection text_language = LocalizingManager::OnLanguageChanged.Add(
-        [&window] { window->SetTextLanguage(LocalizingManager::GetCurrentLanguage()); });
+    auto session = std::make_unique<GameSession>(*window);
     World::Get().LoadScene(Boot::SceneForName(Boot::DefaultScene()));
     World::Get().EndFrame();
 
@@ -111,21 +95,11 @@ int main(int, char**) {
         const double measured = std::chrono::duration<double>(now - last).count();
         last = now;
         MainThreadQueue::Drain();
-        Input::Get().BeginFrame();
-        http.Poll();
-        loop.Step(std::min(measured, 0.25));
-        if (!loop.Paused()) World::Get().Update(loop.DeltaTime());
-        window->Render();  // presents with vsync: the display paces the loop
-        Input::Get().EndFrame();
-        World::Get().EndFrame();
+        session->RunFrame(http, loop, std::min(measured, 0.25));  // presents with vsync: the display paces it
+        session->EndFrame();
     }
-    World::Get().Reset();
-    SoundManager::DestroyInstance();
-    Button::on_any_press = nullptr;
-    Button::on_any_release = nullptr;
-    InputField::on_text_input_active = nullptr;
     Log::Info("app", "stopped after " + std::to_string(loop.FrameCount()) + " frames");
-    boot.Stop();
+    session.reset();
     ReceiptVerifier::platform_signature = nullptr;
     Services::Install(ServiceSet{});
     Log::Close();

@@ -1,11 +1,9 @@
 // The ad network on Android: Google Mobile Ads (banner, interstitial, rewarded, app open), its User
 // Messaging Platform for consent, and the mediated network's consent flags, through AdsBridge.java. Java
 // answers on the UI thread; every answer is handed to the game's thread before it is acted on.
-#include <map>
-
 #include "platform/Log.h"
 #include "platform/mobile/MainThreadQueue.h"
-#include "platform/mobile/PhoneAdEvents.h"
+#include "platform/mobile/PhoneAdNetwork.h"
 #include "platform/mobile/android/AndroidServices.h"
 #include "platform/mobile/android/Jni.h"
 
@@ -18,7 +16,7 @@ constexpr const char* kBridge = "com/wobbleroo/pet/AdsBridge";
 class AndroidAdNetwork;
 AndroidAdNetwork* g_ads = nullptr;  // game thread only
 
-class AndroidAdNetwork : public AdNetwork {
+class AndroidAdNetwork : public PhoneAdNetwork {
 public:
     AndroidAdNetwork() { g_ads = this; }
     ~AndroidAdNetwork() override { g_ads = nullptr; }
@@ -32,17 +30,17 @@ public:
     }
     void Load(AdFormat format, const std::string& unit_id,
               std::function<void(AdId, const std::string&)> done) override {
-        const AdId id = ++last_id_;
-        ads_[id] = Ad{format, false, false, {}, nullptr, std::move(done)};
+        const AdId id = Add(format, std::move(done));
         JNIEnv* env = jni::Env();
         jni::LocalFrame frame(env);
         if (!jni::CallStatic(kBridge, "load", "(JILjava/lang/String;)V", static_cast<jlong>(id),
                              static_cast<jint>(format), jni::Java(env, unit_id)))
-            OnLoaded(id, "the ad SDK could not be called");
+            MainThreadQueue::Post([id] {
+                if (g_ads) g_ads->FinishLoad(id, "the ad SDK could not be called");
+            });
     }
     AdId CreateBanner(const std::string& unit_id) override {
-        const AdId id = ++last_id_;
-        ads_[id] = Ad{AdFormat::Banner, false, false, {}, nullptr, nullptr};
+        const AdId id = Add(AdFormat::Banner);
         JNIEnv* env = jni::Env();
         jni::LocalFrame frame(env);
         jni::CallStatic(kBridge, "createBanner", "(JLjava/lang/String;)V", static_cast<jlong>(id),
@@ -50,35 +48,13 @@ public:
         return id;
     }
     void LoadBanner(AdId banner) override {
-        if (ads_.count(banner)) jni::CallStatic(kBridge, "loadBanner", "(J)V", static_cast<jlong>(banner));
-    }
-    float BannerHeight() const override { return banner_height_; }
-    bool CanShow(AdId ad) const override {
-        auto it = ads_.find(ad);
-        return it != ads_.end() && it->second.format != AdFormat::Banner && it->second.loaded && !it->second.shown;
+        if (Has(banner)) jni::CallStatic(kBridge, "loadBanner", "(J)V", static_cast<jlong>(banner));
     }
     void Show(AdId ad, std::function<void()> reward_earned) override {
-        auto it = ads_.find(ad);
-        if (it == ads_.end() || !CanShow(ad)) {
-            Log::Warn("ads", "show of an ad that is not ready; ignored");
-            return;
-        }
-        it->second.shown = true;
-        it->second.reward = std::move(reward_earned);
-        jni::CallStatic(kBridge, "show", "(J)V", static_cast<jlong>(ad));
-    }
-    void Subscribe(AdId ad, AdEvents events) override {
-        if (auto it = ads_.find(ad); it != ads_.end()) it->second.events = std::move(events);
-    }
-    void Unsubscribe(AdId ad) override {
-        if (auto it = ads_.find(ad); it != ads_.end()) it->second.events = {};
+        if (BeginShow(ad, std::move(reward_earned))) jni::CallStatic(kBridge, "show", "(J)V", static_cast<jlong>(ad));
     }
     void Destroy(AdId ad) override {
-        auto it = ads_.find(ad);
-        if (it == ads_.end()) return;
-        if (it->second.format == AdFormat::Banner) banner_height_ = 0;
-        ads_.erase(it);
-        jni::CallStatic(kBridge, "destroy", "(J)V", static_cast<jlong>(ad));
+        if (Forget(ad)) jni::CallStatic(kBridge, "destroy", "(J)V", static_cast<jlong>(ad));
     }
 
     void RequestConsentInfoUpdate(bool under_age, std::function<void(const std::string&)> done) override {
@@ -118,26 +94,6 @@ public:
     void OnInitialized() {
         if (auto done = std::move(initialized_)) done();
     }
-    void OnLoaded(AdId id, const std::string& error) {
-        auto it = ads_.find(id);
-        if (it == ads_.end()) return;  // destroyed while loading
-        auto done = std::move(it->second.load_done);
-        if (error.empty()) {
-            it->second.loaded = true;
-        } else {
-            ads_.erase(it);
-        }
-        if (done) done(error.empty() ? id : 0, error);
-    }
-    void OnEvent(AdId id, const std::string& event, const std::string& detail, std::int64_t value) {
-        auto it = ads_.find(id);
-        if (it == ads_.end()) return;
-        DispatchAdEvent(it->second.events, event, detail, value);
-        if (event == "reward" && it->second.reward) std::move(it->second.reward)();
-    }
-    void OnBannerSize(AdId id, int height_px, int screen_w_px, int screen_h_px) {
-        if (ads_.count(id)) banner_height_ = BannerCanvasHeight(height_px, screen_w_px, screen_h_px);
-    }
     void OnConsentUpdated(const std::string& error) {
         if (auto done = std::move(consent_updated_)) done(error);
     }
@@ -146,16 +102,6 @@ public:
     }
 
 private:
-    struct Ad {
-        AdFormat format;
-        bool loaded, shown;
-        AdEvents events;
-        std::function<void()> reward;
-        std::function<void(AdId, const std::string&)> load_done;
-    };
-    std::map<AdId, Ad> ads_;
-    AdId last_id_ = 0;
-    float banner_height_ = 0;
     std::function<void()> initialized_;
     std::function<void(const std::string&)> consent_updated_, consent_form_;
 };
@@ -183,20 +129,20 @@ JNIEXPORT void JNICALL Java_com_wobbleroo_pet_AdsBridge_nativeInitialized(JNIEnv
 }
 
 JNIEXPORT void JNICALL Java_com_wobbleroo_pet_AdsBridge_nativeLoaded(JNIEnv* env, jclass, jlong id, jstring error) {
-    wobble::OnGameThread([id, e = Text(env, error)](AndroidAdNetwork& ads) { ads.OnLoaded(id, e); });
+    wobble::OnGameThread([id, e = Text(env, error)](AndroidAdNetwork& ads) { ads.FinishLoad(id, e); });
 }
 
 JNIEXPORT void JNICALL Java_com_wobbleroo_pet_AdsBridge_nativeEvent(JNIEnv* env, jclass, jlong id, jstring event,
                                                                      jstring detail, jlong value) {
     wobble::OnGameThread([id, ev = Text(env, event), d = Text(env, detail), value](AndroidAdNetwork& ads) {
-        ads.OnEvent(id, ev, d, value);
+        ads.Dispatch(id, ev, d, value);
     });
 }
 
 JNIEXPORT void JNICALL Java_com_wobbleroo_pet_AdsBridge_nativeBannerSize(JNIEnv*, jclass, jlong id, jint height,
                                                                           jint screen_w, jint screen_h) {
     wobble::OnGameThread(
-        [=](AndroidAdNetwork& ads) { ads.OnBannerSize(id, height, screen_w, screen_h); });
+        [=](AndroidAdNetwork& ads) { ads.SetBannerHeight(id, height, screen_w, screen_h); });
 }
 
 JNIEXPORT void JNICALL Java_com_wobbleroo_pet_AdsBridge_nativeConsentUpdated(JNIEnv* env, jclass, jstring error) {

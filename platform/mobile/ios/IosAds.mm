@@ -12,7 +12,7 @@
 
 #include "platform/Log.h"
 #include "platform/mobile/MainThreadQueue.h"
-#include "platform/mobile/PhoneAdEvents.h"
+#include "platform/mobile/PhoneAdNetwork.h"
 #include "platform/mobile/ios/IosServices.h"
 
 namespace wobble {
@@ -33,7 +33,7 @@ IosAdNetwork* g_ads = nullptr;
 
 }  // namespace
 
-class IosAdNetwork : public AdNetwork {
+class IosAdNetwork : public PhoneAdNetwork {
 public:
     IosAdNetwork() {
         g_ads = this;
@@ -47,7 +47,7 @@ public:
     }
     ~IosAdNetwork() override {
         nw_path_monitor_cancel(monitor_);
-        for (auto& entry : ads_) Release(entry.second);
+        for (auto& entry : objects_) Release(entry.second);
         g_ads = nullptr;
     }
 
@@ -69,14 +69,10 @@ public:
     }
     void Load(AdFormat format, const std::string& unit_id,
               std::function<void(AdId, const std::string&)> done) override {
-        const AdId ad_id = ++last_id_;
-        Ad& ad = ads_[ad_id];
-        ad.format = format;
-        ad.delegate = [[WobbleAdDelegate alloc] init];
-        ad.delegate.adId = ad_id;
-        auto finish = [ad_id, done](id object, NSError* error) {
-            MainThreadQueue::Post([ad_id, done, object, error = Text(error.localizedDescription)] {
-                if (g_ads) g_ads->OnLoaded(ad_id, object, error, done);
+        const AdId ad_id = Add(format, std::move(done));
+        auto finish = [ad_id](id object, NSError* error) {
+            MainThreadQueue::Post([ad_id, object, error = Text(error.localizedDescription)] {
+                if (g_ads) g_ads->OnLoaded(ad_id, object, error);
             });
         };
         GADRequest* request = [GADRequest request];
@@ -94,16 +90,16 @@ public:
                              completionHandler:^(GADAppOpenAd* a, NSError* e) { finish(a, e); }];
                 break;
             case AdFormat::Banner:
-                ads_.erase(ad_id);
-                MainThreadQueue::Post([done] { done(0, "a banner is created, not loaded"); });
+                MainThreadQueue::Post([ad_id] {
+                    if (g_ads) g_ads->FinishLoad(ad_id, "a banner is created, not loaded");
+                });
                 break;
         }
     }
     AdId CreateBanner(const std::string& unit_id) override {
-        const AdId ad_id = ++last_id_;
+        const AdId ad_id = Add(AdFormat::Banner);
         UIViewController* vc = WobbleRootViewController();
-        Ad& ad = ads_[ad_id];
-        ad.format = AdFormat::Banner;
+        IosAd& ad = objects_[ad_id];
         ad.delegate = [[WobbleAdDelegate alloc] init];
         ad.delegate.adId = ad_id;
         const CGFloat width = vc.view.bounds.size.width;
@@ -123,46 +119,34 @@ public:
         return ad_id;
     }
     void LoadBanner(AdId banner) override {
-        auto it = ads_.find(banner);
-        if (it != ads_.end() && [it->second.object isKindOfClass:[GADBannerView class]])
+        auto it = objects_.find(banner);
+        if (it != objects_.end() && [it->second.object isKindOfClass:[GADBannerView class]])
             [(GADBannerView*)it->second.object loadRequest:[GADRequest request]];
     }
-    float BannerHeight() const override { return banner_height_; }
-    bool CanShow(AdId ad) const override {
-        auto it = ads_.find(ad);
-        return it != ads_.end() && it->second.format != AdFormat::Banner && it->second.object && !it->second.shown;
-    }
     void Show(AdId ad, std::function<void()> reward_earned) override {
-        if (!CanShow(ad)) {
-            Log::Warn("ads", "show of an ad that is not ready; ignored");
-            return;
-        }
-        Ad& a = ads_[ad];
-        a.shown = true;
+        auto it = objects_.find(ad);
+        if (it == objects_.end() || !BeginShow(ad, std::move(reward_earned))) return;
+        id object = it->second.object;
         UIViewController* vc = WobbleRootViewController();
-        if ([a.object isKindOfClass:[GADRewardedAd class]]) {
-            [(GADRewardedAd*)a.object presentFromRootViewController:vc
-                                           userDidEarnRewardHandler:^{
-                                             MainThreadQueue::Post(reward_earned);
-                                           }];
-        } else if ([a.object isKindOfClass:[GADInterstitialAd class]]) {
-            [(GADInterstitialAd*)a.object presentFromRootViewController:vc];
-        } else if ([a.object isKindOfClass:[GADAppOpenAd class]]) {
-            [(GADAppOpenAd*)a.object presentFromRootViewController:vc];
+        if ([object isKindOfClass:[GADRewardedAd class]]) {
+            [(GADRewardedAd*)object presentFromRootViewController:vc
+                                         userDidEarnRewardHandler:^{
+                                           MainThreadQueue::Post([ad] {
+                                               if (g_ads) g_ads->Dispatch(ad, "reward", "", 0);
+                                           });
+                                         }];
+        } else if ([object isKindOfClass:[GADInterstitialAd class]]) {
+            [(GADInterstitialAd*)object presentFromRootViewController:vc];
+        } else if ([object isKindOfClass:[GADAppOpenAd class]]) {
+            [(GADAppOpenAd*)object presentFromRootViewController:vc];
         }
-    }
-    void Subscribe(AdId ad, AdEvents events) override {
-        if (auto it = ads_.find(ad); it != ads_.end()) it->second.events = std::move(events);
-    }
-    void Unsubscribe(AdId ad) override {
-        if (auto it = ads_.find(ad); it != ads_.end()) it->second.events = {};
     }
     void Destroy(AdId ad) override {
-        auto it = ads_.find(ad);
-        if (it == ads_.end()) return;
-        if (it->second.format == AdFormat::Banner) banner_height_ = 0;
-        Release(it->second);
-        ads_.erase(it);
+        Forget(ad);
+        if (auto it = objects_.find(ad); it != objects_.end()) {
+            Release(it->second);
+            objects_.erase(it);
+        }
     }
 
     void RequestConsentInfoUpdate(bool under_age, std::function<void(const std::string&)> done) override {
@@ -209,65 +193,55 @@ public:
     }
 
     // ---- answers, on the game's thread
-    void OnLoaded(AdId ad_id, id object, const std::string& error,
-                  const std::function<void(AdId, const std::string&)>& done) {
-        auto it = ads_.find(ad_id);
-        if (it == ads_.end()) return;  // destroyed while loading
+    void OnLoaded(AdId ad_id, id object, const std::string& error) {
+        if (!Has(ad_id)) return;  // destroyed while loading
         if (!object) {
-            ads_.erase(it);
-            if (done) done(0, error.empty() ? "no fill" : error);
+            FinishLoad(ad_id, error.empty() ? "no fill" : error);
             return;
         }
-        it->second.object = object;
-        WobbleAdDelegate* delegate = it->second.delegate;
+        IosAd& ad = objects_[ad_id];
+        ad.object = object;
+        ad.delegate = [[WobbleAdDelegate alloc] init];
+        ad.delegate.adId = ad_id;
         GADPaidEventHandler paid = ^(GADAdValue* value) {
           const auto micros = static_cast<std::int64_t>(value.value.doubleValue * 1e6);
           MainThreadQueue::Post([ad_id, micros] {
-              if (g_ads) g_ads->OnEvent(ad_id, "paid", "", micros);
+              if (g_ads) g_ads->Dispatch(ad_id, "paid", "", micros);
           });
         };
         if ([object isKindOfClass:[GADInterstitialAd class]]) {
-            ((GADInterstitialAd*)object).fullScreenContentDelegate = delegate;
+            ((GADInterstitialAd*)object).fullScreenContentDelegate = ad.delegate;
             ((GADInterstitialAd*)object).paidEventHandler = paid;
         } else if ([object isKindOfClass:[GADRewardedAd class]]) {
-            ((GADRewardedAd*)object).fullScreenContentDelegate = delegate;
+            ((GADRewardedAd*)object).fullScreenContentDelegate = ad.delegate;
             ((GADRewardedAd*)object).paidEventHandler = paid;
         } else if ([object isKindOfClass:[GADAppOpenAd class]]) {
-            ((GADAppOpenAd*)object).fullScreenContentDelegate = delegate;
+            ((GADAppOpenAd*)object).fullScreenContentDelegate = ad.delegate;
             ((GADAppOpenAd*)object).paidEventHandler = paid;
         }
-        if (done) done(ad_id, "");
-    }
-    void OnEvent(AdId ad_id, const std::string& event, const std::string& detail, std::int64_t value) {
-        auto it = ads_.find(ad_id);
-        if (it == ads_.end()) return;
-        DispatchAdEvent(it->second.events, event, detail, value);
+        FinishLoad(ad_id, "");
     }
     void OnBannerShown(AdId ad_id, float height_pt) {
-        auto it = ads_.find(ad_id);
-        if (it == ads_.end()) return;
+        auto it = objects_.find(ad_id);
+        if (it == objects_.end()) return;
         ((UIView*)it->second.object).hidden = NO;
         const CGSize screen = WobbleRootViewController().view.bounds.size;
-        banner_height_ = BannerCanvasHeight(height_pt, screen.width, screen.height);
-        OnEvent(ad_id, "loaded", "", 0);
+        SetBannerHeight(ad_id, height_pt, screen.width, screen.height);
+        Dispatch(ad_id, "loaded", "", 0);
     }
 
 private:
-    struct Ad {
-        AdFormat format = AdFormat::Interstitial;
+    // The SDK's object for an ad and the delegate that forwards its callbacks.
+    struct IosAd {
         id object = nil;
         WobbleAdDelegate* delegate = nil;
-        bool shown = false;
-        AdEvents events;
     };
-    static void Release(Ad& ad) {
+    static void Release(IosAd& ad) {
         if ([ad.object isKindOfClass:[GADBannerView class]]) [(GADBannerView*)ad.object removeFromSuperview];
         ad.object = nil;
     }
 
-    std::map<AdId, Ad> ads_;
-    AdId last_id_ = 0;
-    float banner_height_ = 0;
+    std::map<AdId, IosAd> objects_;
     nw_path_monitor_t monitor_ = nil;
     bool reachable_ = true;  // until the monitor's first answer
 };
@@ -279,7 +253,7 @@ std::unique_ptr<AdNetwork> MakeIosAdNetwork() { return std::make_unique<IosAdNet
 namespace {
 void Forward(wobble::AdId ad_id, std::string event, std::string detail = "") {
     wobble::MainThreadQueue::Post([ad_id, event = std::move(event), detail = std::move(detail)] {
-        if (wobble::g_ads) wobble::g_ads->OnEvent(ad_id, event, detail, 0);
+        if (wobble::g_ads) wobble::g_ads->Dispatch(ad_id, event, detail, 0);
     });
 }
 }  // namespace
