@@ -64,8 +64,8 @@ public:
     ConsentStatus GetConsentStatus() const override {
         // UMP's ConsentInformation.ConsentStatus: UNKNOWN 0, NOT_REQUIRED 1, REQUIRED 2, OBTAINED 3.
         JNIEnv* env = jni::Env();
-        jclass c = jni::AppClass(kBridge);
-        jmethodID m = c ? env->GetStaticMethodID(c, "consentStatus", "()I") : nullptr;
+        jclass c = nullptr;
+        jmethodID m = jni::StaticMethod(env, kBridge, "consentStatus", "()I", &c);
         const jint status = m ? env->CallStaticIntMethod(c, m) : 0;
         if (jni::Failed(env, "consentStatus")) return ConsentStatus::Unknown;
         switch (status) {

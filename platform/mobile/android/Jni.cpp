@@ -32,6 +32,16 @@ jclass AppClass(const char* name) {
     return global;
 }
 
+jmethodID StaticMethod(JNIEnv* env, const char* cls, const char* method, const char* signature, jclass* out) {
+    *out = AppClass(cls);
+    jmethodID m = *out ? env->GetStaticMethodID(*out, method, signature) : nullptr;
+    if (!m) {
+        Failed(env, method);
+        Log::Error("android", std::string("no method ") + cls + "." + method + signature);
+    }
+    return m;
+}
+
 std::string Text(JNIEnv* env, jstring s) {
     if (!s) return "";
     const char* chars = env->GetStringUTFChars(s, nullptr);

@@ -18,40 +18,35 @@ jstring Java(JNIEnv* env, const std::string& s);
 // Logs and clears a pending Java exception; true when there was one.
 bool Failed(JNIEnv* env, const char* what);
 
-// A static method of an app class; void and boolean results, logged and answered false on a failure.
+// A static method of an app class, with its class; nullptr (logged) when either is missing.
+jmethodID StaticMethod(JNIEnv* env, const char* cls, const char* method, const char* signature, jclass* out);
+
+// Calls a static method of an app class; void, boolean and String results, answered false or "" (logged)
+// when the call fails.
 template <typename... Args>
 bool CallStatic(const char* cls, const char* method, const char* signature, Args... args) {
     JNIEnv* env = Env();
-    jclass c = AppClass(cls);
-    jmethodID m = c ? env->GetStaticMethodID(c, method, signature) : nullptr;
-    if (!m) {
-        Failed(env, method);
-        return false;
-    }
+    jclass c = nullptr;
+    jmethodID m = StaticMethod(env, cls, method, signature, &c);
+    if (!m) return false;
     env->CallStaticVoidMethod(c, m, args...);
     return !Failed(env, method);
 }
 template <typename... Args>
 bool CallStaticBool(const char* cls, const char* method, const char* signature, Args... args) {
     JNIEnv* env = Env();
-    jclass c = AppClass(cls);
-    jmethodID m = c ? env->GetStaticMethodID(c, method, signature) : nullptr;
-    if (!m) {
-        Failed(env, method);
-        return false;
-    }
+    jclass c = nullptr;
+    jmethodID m = StaticMethod(env, cls, method, signature, &c);
+    if (!m) return false;
     const jboolean r = env->CallStaticBooleanMethod(c, m, args...);
     return !Failed(env, method) && r == JNI_TRUE;
 }
 template <typename... Args>
 std::string CallStaticText(const char* cls, const char* method, const char* signature, Args... args) {
     JNIEnv* env = Env();
-    jclass c = AppClass(cls);
-    jmethodID m = c ? env->GetStaticMethodID(c, method, signature) : nullptr;
-    if (!m) {
-        Failed(env, method);
-        return "";
-    }
+    jclass c = nullptr;
+    jmethodID m = StaticMethod(env, cls, method, signature, &c);
+    if (!m) return "";
     auto r = static_cast<jstring>(env->CallStaticObjectMethod(c, m, args...));
     if (Failed(env, method)) return "";
     std::string out = Text(env, r);

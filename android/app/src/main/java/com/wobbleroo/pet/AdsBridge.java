@@ -94,6 +94,11 @@ final class AdsBridge {
         return (AdValue value) -> nativeEvent(id, "paid", value.getCurrencyCode(), value.getValueMicros());
     }
 
+    private static void keep(long id, Object ad) {
+        ads.put(id, ad);
+        nativeLoaded(id, "");
+    }
+
     static void load(final long id, final int format, final String unitId) {
         onUi(() -> {
             Activity a = WobbleActivity.current();
@@ -104,8 +109,7 @@ final class AdsBridge {
                         @Override public void onAdLoaded(@NonNull InterstitialAd ad) {
                             ad.setFullScreenContentCallback(fullScreenEvents(id));
                             ad.setOnPaidEventListener(paidEvents(id));
-                            ads.put(id, ad);
-                            nativeLoaded(id, "");
+                            keep(id, ad);
                         }
                         @Override public void onAdFailedToLoad(@NonNull LoadAdError error) {
                             nativeLoaded(id, error.getMessage());
@@ -117,8 +121,7 @@ final class AdsBridge {
                         @Override public void onAdLoaded(@NonNull RewardedAd ad) {
                             ad.setFullScreenContentCallback(fullScreenEvents(id));
                             ad.setOnPaidEventListener(paidEvents(id));
-                            ads.put(id, ad);
-                            nativeLoaded(id, "");
+                            keep(id, ad);
                         }
                         @Override public void onAdFailedToLoad(@NonNull LoadAdError error) {
                             nativeLoaded(id, error.getMessage());
@@ -130,8 +133,7 @@ final class AdsBridge {
                         @Override public void onAdLoaded(@NonNull AppOpenAd ad) {
                             ad.setFullScreenContentCallback(fullScreenEvents(id));
                             ad.setOnPaidEventListener(paidEvents(id));
-                            ads.put(id, ad);
-                            nativeLoaded(id, "");
+                            keep(id, ad);
                         }
                         @Override public void onAdFailedToLoad(@NonNull LoadAdError error) {
                             nativeLoaded(id, error.getMessage());
