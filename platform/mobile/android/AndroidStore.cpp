@@ -55,7 +55,9 @@ public:
             StoreOrder order;
             order.cart = {id};
             order.failed = true;
-            if (notify_.purchase_failed) notify_.purchase_failed(order, "unavailable");
+            MainThreadQueue::Post([order] {
+                if (g_store && g_store->notify_.purchase_failed) g_store->notify_.purchase_failed(order, "unavailable");
+            });
             return;
         }
         JNIEnv* env = jni::Env();

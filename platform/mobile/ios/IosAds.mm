@@ -29,8 +29,6 @@ namespace wobble {
 namespace {
 
 IosAdNetwork* g_ads = nullptr;
-
-
 }  // namespace
 
 class IosAdNetwork : public PhoneAdNetwork {

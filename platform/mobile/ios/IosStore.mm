@@ -14,9 +14,6 @@
 #ifndef WOBBLE_APPLE_ROOT_CERT_NAME
 #define WOBBLE_APPLE_ROOT_CERT_NAME ""
 #endif
-#ifndef WOBBLE_APP_ID
-#define WOBBLE_APP_ID ""
-#endif
 
 namespace wobble {
 class IosStore;
@@ -223,7 +220,8 @@ bool IosReceiptHolds(const std::string& payload_and_signature) {
         Log::Error("store", "Apple's root certificate is not in the app; no purchase can be checked");
         return false;
     }
-    return AppStoreReceiptHolds(payload_and_signature, root, WOBBLE_APP_ID);
+    // The receipt must be this app's own.
+    return AppStoreReceiptHolds(payload_and_signature, root, Text([NSBundle mainBundle].bundleIdentifier));
 }
 
 }  // namespace wobble
