@@ -47,7 +47,7 @@ int main(int, char**) {
 
     SystemClock clock;
     FrameLoop loop;
-    PhonePlatform phone = OpenPhonePlatform(loop);
+    PhonePlatform phone = OpenPhonePlatform();
     CurlHttpClientOptions http_options;
     http_options.ca_bundle_path = phone.ca_bundle_path;
     CurlHttpClient http(http_options);
@@ -89,7 +89,8 @@ int main(int, char**) {
 
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
-    while (window->PumpEvents(loop) && !(phone.quit_requested && phone.quit_requested())) {
+    // A quit arrives as SDL's quit event (Android); the window then reports the end.
+    while (window->PumpEvents(loop)) {
         const auto now = Clock::now();
         if (window->TakeResumed()) last = now;  // the time in the background is not a frame
         const double measured = std::chrono::duration<double>(now - last).count();

@@ -19,7 +19,6 @@
 
 namespace wobble {
 
-class FrameLoop;
 
 struct PhonePlatform {
     std::unique_ptr<AdNetwork> ads;
@@ -37,12 +36,10 @@ struct PhonePlatform {
     std::string ca_bundle_path;
     // The platform store's signature check, for ReceiptVerifier::platform_signature.
     std::function<bool(const std::string& payload_and_signature)> receipt_check;
-    // True once the platform asked the game to end (the frame loop stops after the frame).
-    std::function<bool()> quit_requested;
 };
 
 // Opens the phone's services; every answer they give runs on the game's thread (MainThreadQueue), never
 // inside the call.
-PhonePlatform OpenPhonePlatform(FrameLoop& loop);
+PhonePlatform OpenPhonePlatform();
 
 }  // namespace wobble

@@ -180,7 +180,7 @@ public:
 
 }  // namespace
 
-PhonePlatform OpenPhonePlatform(FrameLoop&) {
+PhonePlatform OpenPhonePlatform() {
     PhonePlatform p;
     p.ads = MakeAndroidAdNetwork();
     p.store = MakeAndroidStore();

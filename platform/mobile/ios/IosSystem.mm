@@ -246,7 +246,7 @@ public:
 
 }  // namespace
 
-PhonePlatform OpenPhonePlatform(FrameLoop&) {
+PhonePlatform OpenPhonePlatform() {
     PhonePlatform p;
     p.ads = MakeIosAdNetwork();
     p.store = MakeIosStore();
