@@ -29,6 +29,8 @@ using namespace wobble;
 int main(int, char**) {
     // The canvas is portrait; the phone keeps it so.
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
+    // Android's back key is the game's (the exit question); without the hint SDL also ends the activity.
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     char* pref = SDL_GetPrefPath("WobbleRoo", "wobble-roo");
     const std::string data_dir = pref ? pref : "";
     SDL_free(pref);
