@@ -143,6 +143,10 @@ public:
             case SKPaymentTransactionStatePurchased:
             case SKPaymentTransactionStateRestored: {
                 const StoreOrder order = Order(t);
+                if (order.receipt.empty()) {
+                    RefreshReceipt();  // the open transaction is handed over once the receipt is in
+                    break;
+                }
                 MainThreadQueue::Post([this, order] {
                     if (g_store && notify_.purchase_pending) notify_.purchase_pending(order);
                 });
@@ -170,6 +174,27 @@ public:
                 break;
         }
     }
+    // The app has no receipt file yet (a first sandbox purchase, a restored device): ask StoreKit for
+    // one, then hand over the open transactions with it (without one the game refuses them, and they
+    // stay open for the next start).
+    void RefreshReceipt() {
+        if (refresh_) return;
+        refresh_ = [[SKReceiptRefreshRequest alloc] init];
+        refresh_.delegate = observer_;
+        [refresh_ start];
+    }
+    void OnReceiptRefreshed(bool ok) {
+        refresh_ = nil;
+        if (!ok) Log::Warn("store", "StoreKit gave no receipt; the open purchases wait for the next start");
+        std::vector<StoreOrder> orders;
+        for (const auto& entry : open_) orders.push_back(Order(entry.second));
+        MainThreadQueue::Post([this, orders] {
+            if (!g_store) return;
+            for (const auto& order : orders)
+                if (notify_.purchase_pending) notify_.purchase_pending(order);
+        });
+    }
+    bool IsReceiptRefresh(SKRequest* request) const { return request == refresh_; }
     void OnRestoreFinished(NSError* error) {
         MainThreadQueue::Post([done = std::move(restored_), ok = error == nil, why = Text(error.localizedDescription)] {
             if (done) done(ok, why);
@@ -202,6 +227,7 @@ private:
     StoreNotifications notify_;
     WobbleStoreObserver* observer_ = nil;
     SKProductsRequest* request_ = nil;
+    SKReceiptRefreshRequest* refresh_ = nil;
     std::function<void(bool, const std::string&)> restored_;
     std::map<std::string, StoreProductDefinition> definitions_;  // by store id
     std::map<std::string, Known> products_;                      // by game id
@@ -240,7 +266,14 @@ bool IosReceiptHolds(const std::string& payload_and_signature) {
 - (void)productsRequest:(SKProductsRequest*)request didReceiveResponse:(SKProductsResponse*)response {
     if (wobble::g_store) wobble::g_store->OnProducts(response);
 }
+- (void)requestDidFinish:(SKRequest*)request {
+    if (wobble::g_store && wobble::g_store->IsReceiptRefresh(request)) wobble::g_store->OnReceiptRefreshed(true);
+}
 - (void)request:(SKRequest*)request didFailWithError:(NSError*)error {
-    if (wobble::g_store) wobble::g_store->OnProductsFailed();
+    if (!wobble::g_store) return;
+    if (wobble::g_store->IsReceiptRefresh(request))
+        wobble::g_store->OnReceiptRefreshed(false);
+    else
+        wobble::g_store->OnProductsFailed();
 }
 @end
