@@ -41,13 +41,19 @@ json NotificationJson(const LocalNotification& n) {
     return {{"id", n.id}, {"title", n.title}, {"text", n.text}, {"data", n.data}, {"fire_utc_ms", n.fire_utc_ms}};
 }
 
+// A field of another kind reads as 0, never throws.
+std::int64_t JsonInteger(const json& j, const char* name) {
+    auto it = j.find(name);
+    return it != j.end() && it->is_number_integer() ? it->get<std::int64_t>() : 0;
+}
+
 LocalNotification NotificationFrom(const json& j) {
     LocalNotification n;
-    n.id = j.value("id", 0);
+    n.id = static_cast<int>(JsonInteger(j, "id"));
     n.title = JsonText(j, "title");
     n.text = JsonText(j, "text");
     n.data = JsonText(j, "data");
-    n.fire_utc_ms = j.value("fire_utc_ms", std::int64_t{0});
+    n.fire_utc_ms = JsonInteger(j, "fire_utc_ms");
     return n;
 }
 
