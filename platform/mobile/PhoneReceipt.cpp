@@ -26,8 +26,11 @@ bool SplitReceipt(std::string_view text, std::string* payload, std::string* sign
     return !payload->empty() && !signature->empty();
 }
 
+// Text that is not UTF-8 is replaced rather than thrown on; its signature then no longer holds.
 std::string ReceiptText(const json& payload, const std::string& signature) {
-    return json{{"payload", payload.dump()}, {"signature", signature}}.dump();
+    constexpr auto kReplace = json::error_handler_t::replace;
+    return json{{"payload", payload.dump(-1, ' ', false, kReplace)}, {"signature", signature}}.dump(-1, ' ', false,
+                                                                                                  kReplace);
 }
 
 // Play's purchase data names one product ("productId") or, in newer purchases, a list ("productIds").
