@@ -52,6 +52,9 @@ TEST(PlayReceiptTest, PendingPurchasesAndMissingOrderIds) {
     EXPECT_EQ(payload["state"], "pending");
     EXPECT_EQ(payload["tx"], "tok");  // no order id: the token keys it
     EXPECT_EQ(PlayTransactionId("not json"), "");
+    // Purchase data that is not UTF-8 makes a receipt that holds nothing, and throws nowhere.
+    const SignatureCheck any = [](const std::string&, const std::string&) { return true; };
+    EXPECT_FALSE(PlayReceiptHolds(Joined(PlayReceipt("{\"productId\":\"p\xff\",\"purchaseState\":0}", "s")), any));
 }
 
 // ---- App Store receipts: DER built by hand, signed with a root made for the test.
