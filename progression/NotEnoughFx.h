@@ -10,4 +10,8 @@ namespace wobble {
 // Nothing (logged) when the template is missing.
 void ShowNotEnoughFx(Node* popup, const std::string& resource);
 
+// The message effect alone, placed as above and left where it is: the caller moves and removes it.
+// nullptr (logged) when the template is missing.
+Node* AddPopupMessage(Node* popup, const std::string& resource);
+
 }  // namespace wobble
