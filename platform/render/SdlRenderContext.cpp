@@ -724,7 +724,7 @@ struct SdlRenderContext::Impl {
     // copied from there unscaled.
     // Fills out (r.w x r.h pixels) with the picture t, through world, over the pixel rectangle r.
     bool SampleInto(const Tex& t, const Affine& world, Vec2 min, Vec2 size, Color tint, FillMethod fill,
-                    float amount, const SDL_Rect& r, std::uint32_t* out) const {
+                    float amount, const SDL_Rect& r, std::uint32_t* out, ColumnSpan* inked = nullptr) const {
         // Pixel -> canvas -> node -> texel, linear in the pixel coordinates.
         const Affine inv = world.Inverse();
         auto texel = [&](float px, float py) {
@@ -741,7 +741,7 @@ struct SdlRenderContext::Impl {
         const std::uint8_t tint8[4] = {c.r, c.g, c.b, c.a};
         const SourceImage src{static_cast<const std::uint32_t*>(t.source->pixels), t.w, t.h,
                               t.source->pitch / 4};
-        return SampleAffine(src, map, 0, u_end, v_begin, t.h, PixelRect{r.x, r.y, r.w, r.h}, tint8, out);
+        return SampleAffine(src, map, 0, u_end, v_begin, t.h, PixelRect{r.x, r.y, r.w, r.h}, tint8, out, inked);
     }
 
     // A turned, flipped or scaling picture: sampled with bilinear filtering into the scratch texture and
@@ -755,10 +755,15 @@ struct SdlRenderContext::Impl {
         ForVisiblePieces(visible, [&](const SDL_Rect& piece) {
             ForBands(piece, [&](const SDL_Rect& band) {
                 if (!GrowScratch(band.w, band.h)) return;
-                if (!SampleInto(t, world, min, size, tint, fill, amount, band, scratch_pixels.data())) return;
-                const SDL_Rect at{0, 0, band.w, band.h};
-                SDL_UpdateTexture(scratch, &at, scratch_pixels.data(), band.w * 4);
-                SDL_RenderCopy(renderer, scratch, &at, &band);
+                ColumnSpan inked;
+                if (!SampleInto(t, world, min, size, tint, fill, amount, band, scratch_pixels.data(), &inked))
+                    return;
+                // Only the columns with ink are uploaded and blended: a turned picture's corners and the
+                // clear parts of its bounding box cost nothing.
+                const SDL_Rect at{0, 0, inked.end - inked.begin, band.h};
+                SDL_UpdateTexture(scratch, &at, scratch_pixels.data() + inked.begin, band.w * 4);
+                const SDL_Rect to{band.x + inked.begin, band.y, at.w, band.h};
+                SDL_RenderCopy(renderer, scratch, &at, &to);
             });
         });
     }
@@ -771,11 +776,15 @@ struct SdlRenderContext::Impl {
     }
 
     // A big picture turning slowly (the splash's sun rays) is sampled once per tenth of a degree and kept
-    // as a texture; one whose look changes every frame stops being kept for a while.
+    // as a texture. Only a look asked for in two frames running is kept: one turning every frame (the
+    // fever's rays) would make a big texture a frame, never drawn again, that pushes the screen's other
+    // pictures out of the cache.
     struct KeptSamples {
-        int misses = 0;
-        long paused_until = 0;
+        int misses = 0;  // looks in a row not found kept; after a few the prepared rasters are not asked
+        std::size_t last_hash = 0;
+        long last_frame = -10;
     };
+    static constexpr int kPreparedTries = 4;
     std::unordered_map<std::string, KeptSamples> kept;
     static constexpr float kKeepArea = 150000;  // pixels
 
@@ -791,7 +800,6 @@ struct SdlRenderContext::Impl {
         SDL_Rect visible;
         if (!SDL_IntersectRect(&area, &canvas, &visible)) return true;
         KeptSamples& k = kept[base];
-        if (frame < k.paused_until) return false;
         const Vec2 sc = world.Scale();
         const float angle = std::atan2(world.c, world.a) * 57.29578f;
         const SDL_Color c = ToColor(tint);
@@ -805,20 +813,26 @@ struct SdlRenderContext::Impl {
             key.append(std::to_string(v)).push_back(',');
         auto it = textures.find(key);
         if (it == textures.end()) {
-            if (++k.misses > 4) {
-                k.misses = 0;
-                k.paused_until = frame + 120;
-                return false;
+            const std::size_t hash = std::hash<std::string>{}(key);
+            const bool seen_just_before = k.last_hash == hash && k.last_frame == frame - 1;
+            if (k.last_frame != frame) {
+                k.last_hash = hash;
+                k.last_frame = frame;
             }
-            const std::string kept_key = key;
-            std::string prepared_name = svg_text();
-            prepared_name.append("\n").append(kept_key);
             Tex made;
-            if (SDL_Surface* ready = prepared->Load(prepared_name, visible.w, visible.h)) {
-                if (ready->w == visible.w && ready->h == visible.h)
-                    made = KeptTexture(ready->pixels, ready->pitch, visible);
-                SDL_FreeSurface(ready);
+            std::string prepared_name;
+            if (k.misses < kPreparedTries || prepared->Writing()) {
+                ++k.misses;
+                prepared_name = svg_text();
+                prepared_name.append("\n").append(key);
+                if (SDL_Surface* ready = prepared->Load(prepared_name, visible.w, visible.h)) {
+                    if (ready->w == visible.w && ready->h == visible.h)
+                        made = KeptTexture(ready->pixels, ready->pitch, visible);
+                    SDL_FreeSurface(ready);
+                }
             }
+            if (!made.texture && !seen_just_before && !prepared->Writing()) return false;
+            const std::string kept_key = key;
             if (!made.texture) {
                 const Tex* t = source();
                 if (!t) return true;
