@@ -34,9 +34,13 @@ Node* AddPopupMessage(Node* popup, const std::string& resource) {
 }
 
 void ShowNotEnoughFx(Node* popup, const std::string& resource) {
+    ShowRisingFx(popup, resource, 100, 0.5f, Ease::InQuad);
+}
+
+void ShowRisingFx(Node* popup, const std::string& resource, float rise, float dur_sec, Ease ease) {
     Node* n = AddPopupMessage(popup, resource);
     if (!n) return;
-    Tweens::MoveTo(n, {0, 100}, 0.5f, Ease::InQuad).OnComplete([h = n->Handle()] {
+    Tweens::MoveTo(n, {0, rise}, dur_sec, ease).OnComplete([h = n->Handle()] {
         if (Node* f = h.Get()) f->Destroy();
     });
 }
