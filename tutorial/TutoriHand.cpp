@@ -114,7 +114,7 @@ TutoriHand& TutoriHand::GetInstance() {
 }
 
 void TutoriHand::DestroyInstance() {
-    if (Instance()) Instance()->Remove();
+    if (Instance()) NodeTimers::Cancel(Instance()->tick_);
     Instance().reset();
 }
 
