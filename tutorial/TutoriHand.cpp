@@ -533,6 +533,7 @@ bool TutoriHand::TryOpenTutoriPremium() {
     if (!IsEnable(kMarkPremiumCan) || tutoriPremiumLock || PopupUp(PopupUpgrade::pop) || GameData::IsClear() != 2)
         return false;
     if (!PopupTutorialPremium::Create()) return false;  // without the lesson the ride goes ahead
+    Log::Info("tutorial", "the premium lesson opens before the first premium ride");
     tutoriPremiumLock = true;
     RemoveTutori();
     Show(btn_more, false);
