@@ -252,7 +252,7 @@ const std::vector<ScreenCase>& Screens() {
              ASSERT_NE(lesson, nullptr);
              kit.frames(20);
              lesson->OnDone();
-             kit.frames(20);
+             kit.frames(8);  // page two, before the bars fill and it closes
          }},
         {"game_not_enough", kPlayingSave, "SceneGame", nullptr,
          [](const ScreenKit&) { SceneGame::GetInstance()->PlayNotEnough(); }, 0, "Scene/Game/fx_not_enough/"},
