@@ -251,8 +251,10 @@ const std::vector<ScreenCase>& Screens() {
              PopupTutorialPremium* lesson = PopupTutorialPremium::Create();
              ASSERT_NE(lesson, nullptr);
              kit.frames(20);
-             lesson->OnDone();
-             kit.frames(8);  // page two, before the bars fill and it closes
+             // Page two as "done" shows it; the fill that closes it a second later is not started here.
+             for (auto [path, on] : {std::pair{"dimmed", false}, {"pop_premium/mc_tutori_premium_1", false},
+                                     {"pop_premium/mc_tutori_premium_2", true}})
+                 lesson->node()->Find(path)->SetActive(on);
          }},
         {"game_not_enough", kPlayingSave, "SceneGame", nullptr,
          [](const ScreenKit&) { SceneGame::GetInstance()->PlayNotEnough(); }, 0, "Scene/Game/fx_not_enough/"},
