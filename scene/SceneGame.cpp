@@ -684,11 +684,7 @@ void SceneGame::GoTo(QuestDest dest) {
             return;
         }
         case QuestDest::Upgrade:
-            if (open_upgrades) {
-                open_upgrades();
-            } else {
-                PopupManager::GetInstance().Open("PopupUpgrade");
-            }
+            OnClickShop2();  // with the lesson's hand put away, as the button does
             return;
         default:
             return;
