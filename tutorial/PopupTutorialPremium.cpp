@@ -70,6 +70,10 @@ void PopupTutorialPremium::OnDisableChild() {
     if (pop == this) pop = nullptr;
 }
 
+void PopupTutorialPremium::OnDestroy() {
+    if (pop == this) pop = nullptr;
+}
+
 void PopupTutorialPremium::OnDone() {
     SceneGame* game = SceneGame::GetInstance();
     if (page_two_ || !game || game->State() != GameState::NONE) return;

@@ -27,6 +27,9 @@ public:
     void OnDone();
     bool OnPageTwo() const { return page_two_; }
 
+    // Freed with the popup layer: no stale pointer is left behind.
+    void OnDestroy() override;
+
 protected:
     void OnEnableChild() override;
     void OnDisableChild() override;
