@@ -14,7 +14,6 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "progression/PopupUpgrade.h"
-#include "progression/ViewUpgrade.h"
 #include "scene/BallGame.h"
 #include "scene/GameHud.h"
 #include "scene/SceneGame.h"
