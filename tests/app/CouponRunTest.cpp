@@ -14,11 +14,13 @@ namespace {
 const std::string kGame = std::string(WOBBLE_BINARY_DIR) + "/app/wobble-roo";
 const std::string kService = std::string(WOBBLE_BINARY_DIR) + "/service/wobble-service";
 
-// Opens the coupon popup, then enters each code in turn, 80 frames apart.
+// Opens the coupon popup from the options' bonus section (its gifts are taken), then enters each code in
+// turn, 80 frames apart.
 std::string EnterCodes(const std::vector<std::string>& codes) {
     std::ostringstream s;
-    s << "at 20 tap @btns_bottom/btn_purchase2\n";
-    int f = 50;
+    s << "at 20 tap @UI/ui_right/btn_option\n"
+      << "at 45 tap @PopupOption/pop_option/shop_bonus/btn_coupon\n";
+    int f = 75;
     for (const auto& code : codes) {
         s << "at " << f << " tap @PopupCoupon/pop_coupon/tf_code\n"
           << "at " << f + 4 << " text \"" << code << "\"\n"
@@ -45,7 +47,8 @@ TEST(CouponRun, ACodeFromTheTablePaysOnceAndTheRestChangeNothing) {
     const std::string dir = test::MakeTempDir("couponrun");
     std::ofstream(dir + "/coupons.json") << R"({"coupons": {"TESTGEMS": 35}})";
     // Today's attendance counts as taken, so the calendar does not open by itself over the game screen.
-    std::ofstream(dir + "/seed.json") << R"({"isClear": 4, "GoldManager.gem": 5, "attend-day-key": 999999})";
+    std::ofstream(dir + "/seed.json") << R"({"isClear": 4, "GoldManager.gem": 5, "attend-day-key": 999999,
+        "newMark_61": 1, "newMark_60": 1, "newMark_57": 1})";
     test::ChildProcess service({kService, "--port", "0", "--coupons", dir + "/coupons.json"});
     const std::string line = service.WaitForLine("wobble-service listening on ", 10);
     ASSERT_FALSE(line.empty());
@@ -68,7 +71,7 @@ TEST(CouponRun, ACodeFromTheTablePaysOnceAndTheRestChangeNothing) {
     EXPECT_LT(used, invalid);
 
     // No service: the code stays unredeemed, nothing is paid, and the player is told.
-    ASSERT_EQ(RunGame(dir, "http://127.0.0.1:9", EnterCodes({"OTHERCODE"}), 120, false), 0);
+    ASSERT_EQ(RunGame(dir, "http://127.0.0.1:9", EnterCodes({"OTHERCODE"}), 150, false), 0);
     auto store = SqlitePreferencesStore::Open(dir + "/data", &error);
     ASSERT_TRUE(store) << error;
     EXPECT_EQ(store->GetInt("GoldManager.gem"), 40);

@@ -2,6 +2,7 @@
 // pack bought on the store sheet, the order kept and confirmed in the service's file.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -25,13 +26,17 @@ protected:
         ASSERT_FALSE(line.empty());
         url = line.substr(line.rfind(' ') + 1);
     }
-    // One headless run of the store front with this scenario and script; its exit code.
+    // One headless run of the game screen with this scenario and script; its exit code. Today's calendar
+    // is already claimed, so nothing opens by itself over the shop.
     int Play(const std::string& data, const std::string& scenario, const std::string& script) {
         std::ofstream(dir + "/sim.json") << scenario;
         std::ofstream(dir + "/buy.script") << script;
-        test::ChildProcess game({kGame, "--headless", "--fast", "--frames", "260", "--scene", "storefront",
-                                 "--data-dir", data, "--sim", dir + "/sim.json", "--script",
-                                 dir + "/buy.script", "--service-url", url});
+        std::ofstream(dir + "/seed.json") << R"({"isClear": 4, "firstName": "Pip", "petName": "Pip",
+            "attend-migrated": 1, "attend-total": 1, "attend-day-key": )"
+                                          << std::time(nullptr) / 86400 << "}";
+        test::ChildProcess game({kGame, "--headless", "--fast", "--frames", "300", "--scene", "game",
+                                 "--data-dir", data, "--seed", dir + "/seed.json", "--sim", dir + "/sim.json",
+                                 "--script", dir + "/buy.script", "--service-url", url});
         return game.Wait(120);
     }
     std::vector<std::string> OrderStates() {
@@ -52,12 +57,15 @@ protected:
     std::unique_ptr<test::ChildProcess> service;
 };
 
-const char* const kBuyRow = "at 120 tap @rows/slot_gem500/btn\n";
+// The shop from the game screen's purchase button, then the 500-gem pack's row.
+const char* const kBuyRow =
+    "at 30 tap @btns_bottom/btn_purchase2\n"
+    "at 150 tap @PopupPurchase/pop_purchase/mc_rect/mc_list/shop_gem/slot1/btn\n";
 
 TEST_F(StoreRun, ThePackBoughtOnTheSheetIsGrantedRecordedAndConfirmed) {
     const std::string data = dir + "/player";
     ASSERT_EQ(Play(data, R"({"store": {"sheet": "manual"}})",
-                   std::string(kBuyRow) + "at 160 tap @PopupStoreSheet/pop_sheet/btn_buy\n"),
+                   std::string(kBuyRow) + "at 190 tap @PopupStoreSheet/pop_sheet/btn_buy\n"),
               0);
     ExpectGranted(data);
     EXPECT_EQ(OrderStates(), std::vector<std::string>{"confirmed"});
