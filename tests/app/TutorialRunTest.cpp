@@ -50,7 +50,7 @@ int RunGame(const std::string& data, const std::string& script, int frames, std:
                                      "http://127.0.0.1:9"};
     args.insert(args.end(), extra.begin(), extra.end());
     test::ChildProcess game(args);
-    return game.Wait(180);
+    return game.Wait(300);  // the fresh run plays some 50 s of game; a loaded machine takes longer
 }
 
 std::vector<std::string> Shots(std::initializer_list<std::pair<int, const char*>> shots) {
