@@ -27,7 +27,7 @@ TEST_F(EndingRun, TheCyclingButtonPaysOneCan) {
 
     const std::string dir = test::MakeTempDir("endingrun");
     const std::string data = dir + "/data";
-    std::ofstream(dir + "/seed.json") << R"({"isClear": 2, "firstName": "Pip", "petName": "Pip",
+    std::ofstream(dir + "/seed.json") << R"({"isClear": 2, "firstName": "Pip", "petName": "Pip", "tutori_newMark": "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,1",
         "UpgradeManager.data": ")" << kUpgrades
                                       << R"(", "GoldManager.gold": "100"})";
     std::ofstream(dir + "/ride.script") << "at 30 tap @btns_bottom/btn_cycling\n";

@@ -74,7 +74,7 @@ TEST(EscapeRun, TheStoryEscapeSpends999GoldAndPaysTenKeysThenTheScreenIsBack) {
     const std::string dir = test::MakeTempDir("escaperun");
     const std::string data = dir + "/data";
     // Exactly the price and no income (no sec1), so the gold left is exactly 0.
-    std::ofstream(dir + "/seed.json") << R"({"isClear": 2, "firstName": "Pip", "petName": "Pip",
+    std::ofstream(dir + "/seed.json") << R"({"isClear": 2, "firstName": "Pip", "petName": "Pip", "tutori_newMark": "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,1",
         "UpgradeManager.data": "ball1=1", "GoldManager.gold": "999"})";
     std::ofstream(dir + "/escape.script")
         << "at 30 tap @btns_bottom/btn_escape\n"

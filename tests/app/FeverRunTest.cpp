@@ -55,7 +55,7 @@ TEST(FeverRun, TheFirstRoundComesFreeThenSharingStartsACountedOneAndTheCooldownH
     const std::string dir = test::MakeTempDir("feverrun");
     const std::string data = dir + "/data";
     // Already rated: the rating prompt that follows a finished round stays away from these taps.
-    std::ofstream(dir + "/seed.json") << R"({"isClear": 2, "firstName": "Pip", "petName": "Pip",
+    std::ofstream(dir + "/seed.json") << R"({"isClear": 2, "firstName": "Pip", "petName": "Pip", "tutori_newMark": "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,1",
                                              "RateManager.rated": 1,
                                              "UpgradeManager.data": "ball1=3;sec1=2;quality1=2"})";
     // 20 frames a second: the gift at 0.5 s, closed at 1.5 s, the start button at 3 s, then the round falls.
