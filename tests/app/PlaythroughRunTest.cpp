@@ -114,20 +114,23 @@ void PlayThrough(const std::string& pictures, std::vector<std::string>* kept) {
         const std::string row = "@PopupUpgrade/pop_shop/viewport/content/slot_";
         const std::string help = "@PopupHelpUpgrade/pop_helpUpgrade_";
         std::ostringstream s;
-        s << "at 20 tap @btns_bottom/btn_shop2\n"
-          << "at 60 tap " << row << "0/slotShop2/btn_upgrade2\n"
-          << "at 110 tap " << help << "1/btn_close\n"
-          << "at 140 tap " << row << "1/slotShop2/btn_upgrade2\n"
-          << "at 190 tap " << help << "2/btn_close\n"
-          << "at 220 tap " << row << "2/slotShop2/btn_upgrade2\n"
-          << "at 270 tap " << help << "3/btn_close\n";
+        s << "at 7 tap @btns_bottom/btn_shop2\n"
+          << "at 20 tap " << row << "0/slotShop2/btn_upgrade2\n"
+          << "at 37 tap " << help << "1/btn_close\n"
+          << "at 47 tap " << row << "1/slotShop2/btn_upgrade2\n"
+          << "at 64 tap " << help << "2/btn_close\n"
+          << "at 74 tap " << row << "2/slotShop2/btn_upgrade2\n"
+          << "at 90 tap " << help << "3/btn_close\n";
         for (int i = 0; i < 19; ++i)
-            s << "at " << 300 + i * 8 << " tap " << row << "0/slotShop2/btn_upgrade2\n";
-        s << "at 480 tap " << row << "0/slotShop2/btn_lv20\n";
-        play.Stretch(
-            "upgrades",
-            {.frames = 560, .scene = "game", .seed = R"({"GoldManager.gold": "100000"})", .script = s.str()},
-            {{100, "upgrade_help"}, {470, "upgrade_level20"}, {559, "upgrade_step"}});
+            s << "at " << 100 + i * 3 << " tap " << row << "0/slotShop2/btn_upgrade2\n";
+        s << "at 160 tap " << row << "0/slotShop2/btn_lv20\n";
+        play.Stretch("upgrades",
+                     {.frames = 187,
+                      .scene = "game",
+                      .seed = R"({"GoldManager.gold": "100000"})",
+                      .script = s.str(),
+                      .extra = {"--fixed-dt", "0.05"}},
+                     {{34, "upgrade_help"}, {157, "upgrade_level20"}, {186, "upgrade_step"}});
         if (::testing::Test::HasFatalFailure()) return;
         auto store = game.Store();
         EXPECT_EQ(store->GetString("UpgradeManager.data"), "ball1=20;sec1=1;quality1=1");
@@ -136,26 +139,26 @@ void PlayThrough(const std::string& pictures, std::vector<std::string>* kept) {
 
     // The gift, the share popup closed, and the first fever round left to fall.
     play.Stretch("fever",
-                 {.frames = 420,
+                 {.frames = 210,
                   .scene = "game",
-                  .script = "at 10 tap @btns_bottom/btn_more\nat 30 tap @PopupGift/pop_gift/btn_close\n"
-                            "at 60 tap @PopupFever/pop_fever/btn_wait\n",
-                  .extra = {"--fixed-dt", "0.05"}},
-                 {{20, "gift"}, {50, "fever_start"}, {150, "fever_round"}});
+                  .script = "at 5 tap @btns_bottom/btn_more\nat 15 tap @PopupGift/pop_gift/btn_close\n"
+                            "at 30 tap @PopupFever/pop_fever/btn_wait\n",
+                  .extra = {"--fixed-dt", "0.1"}},
+                 {{10, "gift"}, {25, "fever_start"}, {75, "fever_round"}});
     if (::testing::Test::HasFatalFailure()) return;
     EXPECT_EQ(game.Store()->GetInt("fever_count"), 1);
     EXPECT_EQ(game.CountEvent("firstFever"), 1);
 
     // The story escape: 999 gold for ten keys, the ending, and the game screen taking taps again.
     play.Stretch("story escape",
-                 {.frames = 760,
+                 {.frames = 380,
                   .scene = "game",
-                  .script = "at 10 tap @btns_bottom/btn_escape\n"
-                            "at 440 tap @Ending2Dark/btn_click\n"
-                            "at 634 tap @scrollview/area/area_ending/ViewEnding2/ending2/btn_ask_done\n"
-                            "at 667 tap @btns_bottom/btn_food\n",
-                  .extra = {"--fixed-dt", "0.05"}},
-                 {{200, "escape_dark"}, {600, "escape_ending"}, {759, "escape_back"}});
+                  .script = "at 5 tap @btns_bottom/btn_escape\n"
+                            "at 220 tap @Ending2Dark/btn_click\n"
+                            "at 317 tap @scrollview/area/area_ending/ViewEnding2/ending2/btn_ask_done\n"
+                            "at 334 tap @btns_bottom/btn_food\n",
+                  .extra = {"--fixed-dt", "0.1"}},
+                 {{100, "escape_dark"}, {300, "escape_ending"}, {379, "escape_back"}});
     if (::testing::Test::HasFatalFailure()) return;
     {
         auto store = game.Store();
@@ -166,14 +169,15 @@ void PlayThrough(const std::string& pictures, std::vector<std::string>* kept) {
     // The attendance calendar opens by itself and pays the first day; the missions pay the login.
     play.Stretch(
         "attendance and missions",
-        {.frames = 420,
+        {.frames = 140,
          .scene = "game",
-         .script = "at 200 tap @PopupRetention/pop_retention/calendar/slot_attend1\n"
-                   "at 260 tap @PopupRetention/pop_retention/btn_close\n"
-                   "at 300 tap @UI/ui_right/btn_mission\n"
-                   "at 340 tap @PopupDailyQuest/pop_dailyQuest/panel/content/viewport/list/row_0/btn_action\n"
-                   "at 380 tap @PopupDailyQuest/pop_dailyQuest/panel/btn_close\n"},
-        {{190, "attendance"}, {370, "missions"}});
+         .script = "at 67 tap @PopupRetention/pop_retention/calendar/slot_attend1\n"
+                   "at 87 tap @PopupRetention/pop_retention/btn_close\n"
+                   "at 100 tap @UI/ui_right/btn_mission\n"
+                   "at 114 tap @PopupDailyQuest/pop_dailyQuest/panel/content/viewport/list/row_0/btn_action\n"
+                   "at 127 tap @PopupDailyQuest/pop_dailyQuest/panel/btn_close\n",
+         .extra = {"--fixed-dt", "0.05"}},
+        {{64, "attendance"}, {124, "missions"}});
     if (::testing::Test::HasFatalFailure()) return;
     {
         auto store = game.Store();
@@ -182,10 +186,11 @@ void PlayThrough(const std::string& pictures, std::vector<std::string>* kept) {
     }
     // From stage 4 on, feeding with gold to spare brings the first gold milestone prompt; yes pays it.
     play.Stretch("milestone",
-                 {.frames = 300,
+                 {.frames = 100,
                   .scene = "game",
-                  .script = "at 30 tap @btns_bottom/btn_food\nat 250 tap @PopupAsk/pop_ask/btn_ask_yes\n"},
-                 {{240, "milestone_prompt"}});
+                  .script = "at 10 tap @btns_bottom/btn_food\nat 84 tap @PopupAsk/pop_ask/btn_ask_yes\n",
+                  .extra = {"--fixed-dt", "0.05"}},
+                 {{80, "milestone_prompt"}});
     if (::testing::Test::HasFatalFailure()) return;
     // The 100-gold prompt came with the feeding after the escape; this is the next one.
     EXPECT_EQ(game.CountEvent("PopAsk-100"), 1);
@@ -195,17 +200,19 @@ void PlayThrough(const std::string& pictures, std::vector<std::string>* kept) {
     // finds the order still open and closes it without a second grant.
     int gems = game.Store()->GetInt("GoldManager.gem");
     play.Stretch("purchase",
-                 {.frames = 260,
+                 {.frames = 87,
                   .scene = "storefront",
-                  .script = "at 120 tap @rows/slot_gem500/btn\n",
-                  .sim = R"({"store": {"sheet": "auto-buy", "confirm": "drop"}})"},
-                 {{110, "storefront"}, {150, "store_sheet"}});
+                  .script = "at 40 tap @rows/slot_gem500/btn\n",
+                  .sim = R"({"store": {"sheet": "auto-buy", "confirm": "drop"}})",
+                  .extra = {"--fixed-dt", "0.05"}},
+                 {{37, "storefront"}, {50, "store_sheet"}});
     if (::testing::Test::HasFatalFailure()) return;
     EXPECT_EQ(game.Store()->GetInt("GoldManager.gem"), gems + 500);
     EXPECT_EQ(game.Store()->GetInt("ad_removed"), 1);
     ASSERT_EQ(play.Orders().size(), 1u);
     EXPECT_EQ(play.Orders()[0].state, "purchased");
-    play.Stretch("restart after the purchase", {.frames = 120, .scene = "game", .sim = "{}"});
+    play.Stretch("restart after the purchase",
+                 {.frames = 40, .scene = "game", .sim = "{}", .extra = {"--fixed-dt", "0.05"}});
     if (::testing::Test::HasFatalFailure()) return;
     EXPECT_EQ(game.Store()->GetInt("GoldManager.gem"), gems + 500);
     EXPECT_EQ(play.Orders()[0].state, "confirmed");
@@ -222,17 +229,17 @@ void PlayThrough(const std::string& pictures, std::vector<std::string>* kept) {
         gems = game.Store()->GetInt("GoldManager.gem");
         const int keys = game.Store()->GetInt("GoldManager.key");
         play.Stretch("doubled escape",
-                     {.frames = 700,
+                     {.frames = 350,
                       .scene = "game",
                       // The climb to twenty upgrades, which takes days of play.
                       .seed = R"({"UpgradeManager.data": ")" + upgrades + R"("})",
-                      .script = "at 10 tap @btns_bottom/btn_key\n"
-                                "at 27 tap @PopupKey/pop_key/mc_rect/mc_list/escape/btn\n"
-                                "at 44 tap @PopupEscape2/pop_helpEscape2/btn_bouble\n"
-                                "at 474 tap @Ending2Dark/btn_click\n"
-                                "at 667 tap @scrollview/area/area_ending/ViewEnding2/ending2/btn_ask_done\n",
-                      .extra = {"--fixed-dt", "0.05"}},
-                     {{20, "key_shop"}, {40, "escape_offer"}, {640, "escape_doubled"}});
+                      .script = "at 5 tap @btns_bottom/btn_key\n"
+                                "at 14 tap @PopupKey/pop_key/mc_rect/mc_list/escape/btn\n"
+                                "at 22 tap @PopupEscape2/pop_helpEscape2/btn_bouble\n"
+                                "at 237 tap @Ending2Dark/btn_click\n"
+                                "at 334 tap @scrollview/area/area_ending/ViewEnding2/ending2/btn_ask_done\n",
+                      .extra = {"--fixed-dt", "0.1"}},
+                     {{10, "key_shop"}, {20, "escape_offer"}, {320, "escape_doubled"}});
         if (::testing::Test::HasFatalFailure()) return;
         auto store = game.Store();
         EXPECT_EQ(store->GetInt("GoldManager.gem"), gems - 500);
@@ -269,22 +276,23 @@ void PlayThrough(const std::string& pictures, std::vector<std::string>* kept) {
     EXPECT_EQ(game.CountEvent("coupon-ROOFRIEND"), 1);
 
     // The options: French, which brings the title back in French.
-    play.Stretch(
-        "options",
-        {.frames = 230,
-         .scene = "game",
-         .script = "at 30 tap @UI/ui_right/btn_option\nat 100 tap @PopupOption/pop_option/btn_local\n"
-                   "at 130 tap @PopupLocal/pop_local/btn_fr\n"},
-        {{90, "options"}, {120, "languages"}, {229, "title_fr"}});
+    play.Stretch("options",
+                 {.frames = 77,
+                  .scene = "game",
+                  .script = "at 10 tap @UI/ui_right/btn_option\nat 34 tap @PopupOption/pop_option/btn_local\n"
+                            "at 44 tap @PopupLocal/pop_local/btn_fr\n",
+                  .extra = {"--fixed-dt", "0.05"}},
+                 {{30, "options"}, {40, "languages"}, {76, "title_fr"}});
     if (::testing::Test::HasFatalFailure()) return;
     EXPECT_EQ(game.Store()->GetString("option_localizing"), "fr");
 
     // The back key on the game screen asks; yes leaves the game.
     play.Stretch("exit",
-                 {.frames = 300,
+                 {.frames = 100,
                   .scene = "game",
-                  .script = "at 30 key back\nat 60 tap @PopupExit/pop_exit/btn_exit_yes\n"},
-                 {{55, "exit"}});
+                  .script = "at 10 key back\nat 20 tap @PopupExit/pop_exit/btn_exit_yes\n",
+                  .extra = {"--fixed-dt", "0.05"}},
+                 {{18, "exit"}});
     if (::testing::Test::HasFatalFailure()) return;
     EXPECT_EQ(game.CountEvent("popExit-yes"), 1);
     EXPECT_NE(game.Log().find("the player quit"), std::string::npos);
