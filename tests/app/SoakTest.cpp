@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -96,6 +97,8 @@ TEST(Soak, RandomPlayEndsCleanAndItsMemoryStaysFlatAfterTheWarmUp) {
     // The sanitizers end the run with an error of their own on any report, leaks at exit included.
     const int exit_code = child->Wait(seconds * 4.0 + 60);
     EXPECT_EQ(exit_code, 0) << game.Log().substr(game.Log().size() > 4000 ? game.Log().size() - 4000 : 0);
+    std::printf("soak: seed %llu, %ld s, resident memory %ld kB at the warm-up's end, %ld kB at most later\n",
+                static_cast<unsigned long long>(seed), seconds, warm_kb, peak_after_kb);
     ASSERT_GT(warm_kb, 0);
     ASSERT_GT(peak_after_kb, 0) << "the run ended within its warm-up";
     // Flat: what a texture or a popup's worth of churn may add, not a steady climb.
@@ -132,13 +135,16 @@ TEST(Soak, TheSaveKeepsEverythingCommittedThroughKillsAtRandomInstants) {
     const test::GameRun game("soak-kills");
     std::map<std::string, double> before;
     std::size_t log_seen = 0;
+    // The player's stage is seeded again when a kill came before the seed was written, or a random tap
+    // reset the game.
+    bool stage_missing = true;
     for (long round = 0; round <= kills; ++round) {
         SCOPED_TRACE("start " + std::to_string(round));
         const bool last = round == kills;
         // Back to back, so a kill lands among many writes; the last start plays to its end.
         const test::GameArgs args{.frames = last ? 300 : 100000,
                                   .scene = "game",
-                                  .seed = round == 0 || !game.Store()->HasKey("isClear") ? kSeed : "",
+                                  .seed = stage_missing ? kSeed : "",
                                   .script = test::RandomPlayScript(seed + round, 0, last ? 300 : 6000)};
         test::ChildProcess child(game.CommandLine(args));
         ASSERT_TRUE(child.Running());
@@ -155,8 +161,8 @@ TEST(Soak, TheSaveKeepsEverythingCommittedThroughKillsAtRandomInstants) {
         ASSERT_TRUE(store);
         const std::string log = game.Log();
         // A random tap may reset the game from the options: then the counters start again.
-        const bool reset =
-            log.find("the game was reset", log_seen) != std::string::npos || !store->HasKey("isClear");
+        stage_missing = !store->HasKey("isClear");
+        const bool reset = log.find("the game was reset", log_seen) != std::string::npos || stage_missing;
         log_seen = log.size();
         const auto now = Progress(*store);
         if (!reset) {
