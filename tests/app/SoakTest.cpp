@@ -83,6 +83,8 @@ TEST(Soak, RandomPlayEndsCleanAndItsMemoryStaysFlatAfterTheWarmUp) {
     const double warm_up_sec = std::min(60.0, seconds / 3.0);
     const auto started = Clock::now();
     long warm_kb = 0, peak_after_kb = 0;
+    std::string timeline;  // a sample every ten seconds, for a failure to show the shape of the climb
+    double next_sample = 0;
     while (true) {
         const long kb = ResidentKb(child->Pid());
         if (kb == 0) break;  // ended
@@ -91,14 +93,19 @@ TEST(Soak, RandomPlayEndsCleanAndItsMemoryStaysFlatAfterTheWarmUp) {
             warm_kb = std::max(warm_kb, kb);
         else
             peak_after_kb = std::max(peak_after_kb, kb);
+        if (at >= next_sample) {
+            timeline += " " + std::to_string(static_cast<int>(at)) + "s:" + std::to_string(kb / 1024) + "MB";
+            next_sample += 10;
+        }
         if (at > seconds * 4.0 + 60) break;  // far too slow; Wait reports it
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }
     // The sanitizers end the run with an error of their own on any report, leaks at exit included.
     const int exit_code = child->Wait(seconds * 4.0 + 60);
     EXPECT_EQ(exit_code, 0) << game.Log().substr(game.Log().size() > 4000 ? game.Log().size() - 4000 : 0);
-    std::printf("soak: seed %llu, %ld s, resident memory %ld kB at the warm-up's end, %ld kB at most later\n",
-                static_cast<unsigned long long>(seed), seconds, warm_kb, peak_after_kb);
+    std::printf(
+        "soak: seed %llu, %ld s, resident memory %ld kB at the warm-up's end, %ld kB at most later;%s\n",
+        static_cast<unsigned long long>(seed), seconds, warm_kb, peak_after_kb, timeline.c_str());
     ASSERT_GT(warm_kb, 0);
     ASSERT_GT(peak_after_kb, 0) << "the run ended within its warm-up";
     // Flat: what a texture or a popup's worth of churn may add, not a steady climb.
