@@ -20,6 +20,7 @@
 #include "monetisation/AdMobManager.h"
 #include "monetisation/TestAdMob.h"
 #include "monetisation/IAPManager.h"
+#include "monetisation/PopupPurchase.h"
 #include "monetisation/PurchaseScreens.h"
 #include "platform/Assets.h"
 #include "platform/scene/Template.h"
@@ -102,11 +103,8 @@ void Boot::Start() {
     PopupUpgrade::open_lv20 = [](int type) -> PopupBase* { return PopupLv20::Open(type); };
     PopupUpgrade::open_shop_lv20 = []() -> PopupBase* { return PopupShopLv20::Create(); };
     SceneGame::open_upgrades = [] { PopupUpgrade::Create(); };
-    // Until the shop exists, its coupon entry is all the purchase button opens.
-    SceneGame::open_purchase = [] {
-        PopupCoupon::Create();
-        FirebaseAnalyticsManager::Log("game-coupon(purchase)");
-    };
+    PopupPurchase::Register();
+    SceneGame::open_purchase = [] { PopupPurchase::Create(); };
     PopupUpgrade::on_shop_hud = [](bool open) {
         if (SceneGame* game = SceneGame::GetInstance()) game->SetShopHud(open);
     };

@@ -3,7 +3,6 @@
 #include "monetisation/ButtonRestore.h"
 #include "monetisation/IAPManager.h"
 #include "monetisation/PopupStoreSheet.h"
-#include "monetisation/StoreFront.h"
 #include "platform/Services.h"
 #include "scene/CustomDataManager.h"
 
@@ -12,7 +11,6 @@ namespace wobble {
 void RegisterPurchaseScreens() {
     PopupStoreSheet::Register(dynamic_cast<SimStore*>(&Services::Store()));
     ButtonRestore::Register();
-    StoreFront::Register();
     CustomDataManager::keep_purchases = &IAPManager::KeepAcrossReset;
 }
 

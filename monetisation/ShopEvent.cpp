@@ -2,6 +2,7 @@
 
 namespace wobble {
 
+Event<> ShopEvent::OnNotEnoughGem;
 Event<> ShopEvent::OnNotEnoughKey;
 
 }  // namespace wobble

@@ -7,7 +7,9 @@ namespace wobble {
 
 class ShopEvent {
 public:
+    static Event<> OnNotEnoughGem;
     static Event<> OnNotEnoughKey;
+    static void DispatchNotEnoughGem() { OnNotEnoughGem.Invoke(); }
     static void DispatchNotEnoughKey() { OnNotEnoughKey.Invoke(); }
 };
 

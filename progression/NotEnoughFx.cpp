@@ -17,6 +17,10 @@ void NoTouch(Node* n) {
 }  // namespace
 
 void ShowNotEnoughFx(Node* popup, const std::string& resource) {
+    ShowRisingFx(popup, resource, 100, 0.5f, Ease::InQuad);
+}
+
+void ShowRisingFx(Node* popup, const std::string& resource, float rise, float dur_sec, Ease ease) {
     if (!popup) return;
     std::unique_ptr<Node> fx = Templates::Exists(resource) ? Templates::Instantiate(resource) : nullptr;
     if (!fx) {
@@ -31,7 +35,7 @@ void ShowNotEnoughFx(Node* popup, const std::string& resource) {
         if (auto* t = msg->GetComponent<Text>())
             t->text = LocalizingManager::GetStr(resource.substr(resource.find_last_of('/') + 1));
     Node* n = popup->AddChild(std::move(fx));
-    Tweens::MoveTo(n, {0, 100}, 0.5f, Ease::InQuad).OnComplete([h = n->Handle()] {
+    Tweens::MoveTo(n, {0, rise}, dur_sec, ease).OnComplete([h = n->Handle()] {
         if (Node* f = h.Get()) f->Destroy();
     });
 }

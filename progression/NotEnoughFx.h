@@ -4,10 +4,13 @@
 #include <string>
 
 #include "platform/scene/Node.h"
+#include "platform/tween/Ease.h"
 
 namespace wobble {
 
 // Nothing (logged) when the template is missing.
 void ShowNotEnoughFx(Node* popup, const std::string& resource);
+// The same message effect on parent, going up by rise units over dur_sec (the shop's upgrade banner).
+void ShowRisingFx(Node* parent, const std::string& resource, float rise, float dur_sec, Ease ease);
 
 }  // namespace wobble

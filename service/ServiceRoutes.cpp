@@ -5,6 +5,7 @@
 #include <chrono>
 #include <nlohmann/json.hpp>
 
+#include "service/LinkPages.h"
 #include "service/SupportPage.h"
 
 namespace wobble::service {
@@ -26,6 +27,7 @@ void MountRoutes(httplib::Server& server, const ServiceOptions& options) {
     MountCouponRoute(server, options.coupons);
     MountPromotionRoutes(server, options.promotion, options.scheme);
     MountSupportPage(server);
+    MountLinkPages(server);
 }
 
 }  // namespace wobble::service

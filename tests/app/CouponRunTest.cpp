@@ -10,11 +10,13 @@
 namespace wobble {
 namespace {
 
-// Opens the coupon popup, then enters each code in turn, 80 frames apart.
+// Opens the coupon popup from the options' bonus section (its gifts are taken), then enters each code in
+// turn, 80 frames apart.
 std::string EnterCodes(const std::vector<std::string>& codes) {
     std::ostringstream s;
-    s << "at 20 tap @btns_bottom/btn_purchase2\n";
-    int f = 50;
+    s << "at 20 tap @UI/ui_right/btn_option\n"
+      << "at 45 tap @PopupOption/pop_option/shop_bonus/btn_coupon\n";
+    int f = 75;
     for (const auto& code : codes) {
         s << "at " << f << " tap @PopupCoupon/pop_coupon/tf_code\n"
           << "at " << f + 4 << " text \"" << code << "\"\n"
@@ -44,7 +46,8 @@ TEST(CouponRun, ACodeFromTheTablePaysOnceAndTheRestChangeNothing) {
 
     // Today's attendance counts as taken, so the calendar does not open by itself over the game screen.
     ASSERT_EQ(RunGame(game, service.Url(), EnterCodes({" testGems", "  TestGEMS  ", "NOSUCHCODE"}), 300,
-                      R"({"isClear": 4, "GoldManager.gem": 5, "attend-day-key": 999999})"),
+                      R"({"isClear": 4, "GoldManager.gem": 5, "attend-day-key": 999999,
+                          "newMark_61": 1, "newMark_60": 1, "newMark_57": 1})"),
               0);
     {
         auto store = game.Store();
@@ -61,7 +64,7 @@ TEST(CouponRun, ACodeFromTheTablePaysOnceAndTheRestChangeNothing) {
     EXPECT_LT(used, invalid);
 
     // No service: the code stays unredeemed, nothing is paid, and the player is told.
-    ASSERT_EQ(RunGame(game, test::kOfflineUrl, EnterCodes({"OTHERCODE"}), 120), 0);
+    ASSERT_EQ(RunGame(game, test::kOfflineUrl, EnterCodes({"OTHERCODE"}), 150), 0);
     auto store = game.Store();
     ASSERT_TRUE(store);
     EXPECT_EQ(store->GetInt("GoldManager.gem"), 40);

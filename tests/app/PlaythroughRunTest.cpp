@@ -36,7 +36,7 @@ public:
     explicit Playthrough(const std::string& label) : game_(label) {
         std::string why;
         EXPECT_TRUE(orders_.Open(game_.dir + "/orders.json", &why)) << why;
-        auto coupons = service::CouponTable::Parse(R"({"coupons": {"ROOFRIEND": 30}})", &why);
+        auto coupons = service::CouponTable::Parse(R"({"coupons": {"ROOFRIEND": 100}})", &why);
         EXPECT_TRUE(coupons) << why;
         service_ = std::make_unique<test::RunningService>(
             std::make_unique<service::ServiceServer>(),
@@ -200,12 +200,13 @@ void PlayThrough(const std::string& pictures, std::vector<std::string>* kept) {
     // finds the order still open and closes it without a second grant.
     int gems = game.Store()->GetInt("GoldManager.gem");
     play.Stretch("purchase",
-                 {.frames = 87,
-                  .scene = "storefront",
-                  .script = "at 40 tap @rows/slot_gem500/btn\n",
+                 {.frames = 100,
+                  .scene = "game",
+                  .script = "at 10 tap @btns_bottom/btn_purchase2\n"
+                            "at 50 tap @PopupPurchase/pop_purchase/mc_rect/mc_list/shop_gem/slot1/btn\n",
                   .sim = R"({"store": {"sheet": "auto-buy", "confirm": "drop"}})",
                   .extra = {"--fixed-dt", "0.05"}},
-                 {{37, "storefront"}, {50, "store_sheet"}});
+                 {{45, "shop"}, {60, "store_sheet"}});
     if (::testing::Test::HasFatalFailure()) return;
     EXPECT_EQ(game.Store()->GetInt("GoldManager.gem"), gems + 500);
     EXPECT_EQ(game.Store()->GetInt("ad_removed"), 1);
@@ -260,20 +261,54 @@ void PlayThrough(const std::string& pictures, std::vector<std::string>* kept) {
     EXPECT_NE(game.DataFile("ads.jsonl").find(R"("event":"reward")"), std::string::npos);
     EXPECT_GT(std::stoll(game.Store()->GetString("AD2xManager.endtime_ad2x", "0")), 0);
 
-    // A coupon from the service's table, in real time so its answer is in.
+    // The options' bonus section hands out its gifts one after the other: reminders switched on, the
+    // video channel and the social page visited (each paid two seconds later); then it offers the coupon.
+    // Real time, so the coupon's answer is in.
     gems = game.Store()->GetInt("GoldManager.gem");
-    play.Stretch(
-        "coupon",
-        {.frames = 150,
-         .scene = "game",
-         .script = "at 20 tap @btns_bottom/btn_purchase2\nat 50 tap @PopupCoupon/pop_coupon/tf_code\n"
-                   "at 54 text \"roofriend\"\nat 58 tap @PopupCoupon/pop_coupon/btn_ok\n",
-         .fast = false},
-        {{56, "coupon"}, {149, "coupon_paid"}});
-    if (::testing::Test::HasFatalFailure()) return;
+    {
+        const std::string bonus = "@PopupOption/pop_option/shop_bonus/";
+        play.Stretch("gifts and a coupon",
+                     {.frames = 540,
+                      .scene = "game",
+                      .script = "at 20 tap @UI/ui_right/btn_option\n"
+                                "at 45 tap " +
+                                bonus +
+                                "btn_reminder\n"
+                                "at 80 tap @PopupReminder/pop_reminder/btn_turn_on\n"
+                                "at 130 tap " +
+                                bonus +
+                                "btn_youtube\n"
+                                "at 270 tap " +
+                                bonus +
+                                "btn_like\n"
+                                "at 410 tap " +
+                                bonus +
+                                "btn_coupon\n"
+                                "at 440 tap @PopupCoupon/pop_coupon/tf_code\n"
+                                "at 444 text \"roofriend\"\nat 448 tap @PopupCoupon/pop_coupon/btn_ok\n",
+                      .sim = R"({"notifications": {"permission": "granted"}})",
+                      .fast = false},
+                     {{70, "reminder"}, {250, "bonus_gift"}, {446, "coupon"}, {539, "coupon_paid"}});
+        if (::testing::Test::HasFatalFailure()) return;
+    }
     EXPECT_EQ(game.Store()->GetString("CouponManager.coupon"), "ROOFRIEND");
-    EXPECT_EQ(game.Store()->GetInt("GoldManager.gem"), gems + 30);
-    EXPECT_EQ(game.CountEvent("coupon-ROOFRIEND"), 1);
+    EXPECT_EQ(game.Store()->GetInt("GoldManager.gem"), gems + 10 + 30 + 10 + 100);
+    for (const char* e : {"game-option-youtube", "game-option-like", "coupon-ROOFRIEND"})
+        EXPECT_EQ(game.CountEvent(e), 1) << e;
+
+    // The shop's boosts: the doubled cans for 100 gems.
+    gems = game.Store()->GetInt("GoldManager.gem");
+    play.Stretch("shop boost",
+                 {.frames = 90,
+                  .scene = "game",
+                  .script = "at 10 tap @btns_bottom/btn_purchase2\n"
+                            "at 50 tap @PopupPurchase/pop_purchase/mc_rect/mc_list/shop_boost/slot1/btn\n"
+                            "at 75 tap @PopupPurchase/pop_purchase/btn_close\n",
+                  .extra = {"--fixed-dt", "0.05"}},
+                 {{45, "shop_boosts"}, {60, "boost_bought"}});
+    if (::testing::Test::HasFatalFailure()) return;
+    EXPECT_EQ(game.Store()->GetInt("GoldManager.gem"), gems - 100);
+    EXPECT_EQ(game.CountEvent("shop-purchase_double_cans"), 1);
 
     // The options: French, which brings the title back in French.
     play.Stretch("options",

@@ -21,7 +21,12 @@
 #include "missions/PopupRetention.h"
 #include "missions/QuestStore.h"
 #include "monetisation/IAPManager.h"
+#include "monetisation/GemSlot.h"
+#include "monetisation/InAppString.h"
 #include "monetisation/InAppUtil.h"
+#include "monetisation/PopupPurchase.h"
+#include "monetisation/ShopBonus.h"
+#include "monetisation/ShopGem.h"
 #include "monetisation/PopupStoreSheet.h"
 #include "platform/PreferencesSeed.h"
 #include "platform/Services.h"
@@ -138,11 +143,25 @@ void ShowStoreSheet(const char* suffix, const char* price) {
     ASSERT_NE(PopupStoreSheet::Show({InAppUtil::ProductId(suffix), price, "manual"}, [](bool) {}), nullptr);
 }
 
-// The store front's rows as a store that sells everything shows them (the test has no store).
-void ShowEveryStoreRow() {
-    Node* rows = World::Get().SceneRoot().Child(0)->Find("rows");
-    ASSERT_NE(rows, nullptr);
-    for (std::size_t i = 0; i < rows->ChildCount(); ++i) rows->Child(i)->SetActive(true);
+// The shop as a store that sells everything shows it (the test has no store), its list scrolled so that
+// the section starts at the top of the window.
+void OpenShopAt(const char* section) {
+    PopupPurchase* shop = PopupPurchase::Create();
+    ASSERT_NE(shop, nullptr);
+    Node* list = shop->node()->Find(PopupPurchase::kListPath);
+    ASSERT_NE(list, nullptr);
+    for (int i = 0; i < ShopGem::kPacks; ++i) {
+        auto* slot = list->FindComponent<GemSlot>("shop_gem/slot" + std::to_string(i));
+        ASSERT_NE(slot, nullptr);
+        const std::string id = InAppUtil::ProductId(InAppUtil::Catalogue()[i].suffix);
+        slot->SetData({id, std::to_string(InAppUtil::Catalogue()[i].gems),
+                       i ? LocalizingManager::GetStr("PopPurchase-msg4") : "", "", InAppString::GetString(id), ""});
+    }
+    for (const char* name : {"shop_special", "label_special"}) list->Find(name)->SetActive(true);
+    shop->RebuildLayout();
+    Node* target = list->Find(section);
+    ASSERT_NE(target, nullptr);
+    list->position.y = list->Parent()->size.y / 2 - (target->position.y + (1 - target->pivot.y) * target->size.y);
 }
 
 // The cycling ride under way, as the cycling button starts it.
@@ -365,7 +384,23 @@ const std::vector<ScreenCase>& Screens() {
          [](const ScreenKit&) { IAPManager::tell_player("iap_deferred"); }},
         {"iap_failed", kPlayingSave, "SceneGame", "PopupLock",
          [](const ScreenKit&) { IAPManager::tell_player("iap_failed"); }},
-        {"storefront", "{}", "storefront", nullptr, [](const ScreenKit&) { ShowEveryStoreRow(); }},
+        {"shop_gems", kPlayingSave, "SceneGame", "PopupPurchase", [](const ScreenKit&) { OpenShopAt("label_gem"); }},
+        {"shop_special", kPlayingSave, "SceneGame", "PopupPurchase",
+         [](const ScreenKit&) { OpenShopAt("label_special"); }},
+        {"shop_boosts", kPlayingSave, "SceneGame", "PopupPurchase",
+         [](const ScreenKit&) { OpenShopAt("label_boost"); }},
+        {"shop_bonus", kPlayingSave, "SceneGame", "PopupPurchase",
+         [](const ScreenKit&) { OpenShopAt("label_bonus"); }},
+        {"shop_bonus_video", kPlayingSave, "SceneGame", "PopupPurchase",
+         [](const ScreenKit&) {
+             GameData::SaveEnable(ShopBonus::kMarkReminder, true);
+             OpenShopAt("label_bonus");
+         }},
+        {"options_bonus_like", kPlayingSave, "SceneGame", "PopupOption",
+         [](const ScreenKit&) {
+             for (int mark : {ShopBonus::kMarkReminder, ShopBonus::kMarkVideo}) GameData::SaveEnable(mark, true);
+             PopupOption::Create();
+         }},
         {"attendance", kAttendSave, "SceneGame", "PopupRetention", [](const ScreenKit&) { PopupRetention::Create(); }},
         {"ask_bonus_gold", kPlayingSave, "SceneGame", "PopupAsk",
          [](const ScreenKit&) { AskBonusManager::UpdateMsgTutori(); }},

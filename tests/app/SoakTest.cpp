@@ -15,6 +15,7 @@
 #include <map>
 #include <random>
 #include <thread>
+#include <vector>
 
 #include "platform/TextNumbers.h"
 #include "tests/support/GameRun.h"
@@ -82,35 +83,43 @@ TEST(Soak, RandomPlayEndsCleanAndItsMemoryStaysFlatAfterTheWarmUp) {
     // Real time at 60 frames a second; the first minute (a third of a short run) is the warm-up.
     const double warm_up_sec = std::min(60.0, seconds / 3.0);
     const auto started = Clock::now();
-    long warm_kb = 0, peak_after_kb = 0;
-    std::string timeline;  // a sample every ten seconds, for a failure to show the shape of the climb
-    double next_sample = 0;
+    std::vector<std::pair<double, long>> samples;  // seconds since the start, resident kB
     while (true) {
         const long kb = ResidentKb(child->Pid());
         if (kb == 0) break;  // ended
         const double at = std::chrono::duration<double>(Clock::now() - started).count();
-        if (at < warm_up_sec)
-            warm_kb = std::max(warm_kb, kb);
-        else
-            peak_after_kb = std::max(peak_after_kb, kb);
-        if (at >= next_sample) {
-            timeline += " " + std::to_string(static_cast<int>(at)) + "s:" + std::to_string(kb / 1024) + "MB";
-            next_sample += 10;
-        }
+        samples.emplace_back(at, kb);
         if (at > seconds * 4.0 + 60) break;  // far too slow; Wait reports it
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }
     // The sanitizers end the run with an error of their own on any report, leaks at exit included.
     const int exit_code = child->Wait(seconds * 4.0 + 60);
     EXPECT_EQ(exit_code, 0) << game.Log().substr(game.Log().size() > 4000 ? game.Log().size() - 4000 : 0);
-    std::printf(
-        "soak: seed %llu, %ld s, resident memory %ld kB at the warm-up's end, %ld kB at most later;%s\n",
-        static_cast<unsigned long long>(seed), seconds, warm_kb, peak_after_kb, timeline.c_str());
-    ASSERT_GT(warm_kb, 0);
-    ASSERT_GT(peak_after_kb, 0) << "the run ended within its warm-up";
-    // Flat: what a texture or a popup's worth of churn may add, not a steady climb.
-    EXPECT_LE(peak_after_kb, warm_kb + std::max(16L * 1024, warm_kb / 10))
-        << "resident memory " << warm_kb << " kB after the warm-up, " << peak_after_kb << " kB at most later";
+    ASSERT_FALSE(samples.empty());
+    // Flat: the usual level of the last stretch against the one right after the warm-up. Medians, so a
+    // screen that briefly needs more (the ending, a video) does not count; a steady climb does.
+    const double end_sec = samples.back().first, window_sec = std::max(2.0, seconds / 6.0);
+    auto median_kb = [&samples](double from, double to) {
+        std::vector<long> in;
+        for (const auto& [at, kb] : samples)
+            if (at >= from && at < to) in.push_back(kb);
+        if (in.empty()) return 0L;
+        std::nth_element(in.begin(), in.begin() + in.size() / 2, in.end());
+        return in[in.size() / 2];
+    };
+    const long after_warm_up_kb = median_kb(warm_up_sec, warm_up_sec + window_sec);
+    const long last_kb = median_kb(end_sec - window_sec, end_sec + 1);
+    std::string timeline;  // a sample every ten seconds, for the shape of any climb
+    for (double next = 0; const auto& [at, kb] : samples)
+        if (at >= next) {
+            timeline += " " + std::to_string(static_cast<int>(at)) + "s:" + std::to_string(kb / 1024) + "MB";
+            next += 10;
+        }
+    std::printf("soak: seed %llu, %ld s, resident memory %ld kB after the warm-up, %ld kB at the end;%s\n",
+                static_cast<unsigned long long>(seed), seconds, after_warm_up_kb, last_kb, timeline.c_str());
+    ASSERT_GT(after_warm_up_kb, 0) << "the run ended within its warm-up";
+    EXPECT_LE(last_kb, after_warm_up_kb + std::max(16L * 1024, after_warm_up_kb / 10))
+        << "resident memory " << after_warm_up_kb << " kB after the warm-up, " << last_kb << " kB at the end";
 }
 
 // Counters that only ever grow while the game is played; a smaller value after a kill is progress lost.

@@ -2,6 +2,7 @@
 // pack bought on the store sheet, the order kept and confirmed in the service's file.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <nlohmann/json.hpp>
 
 #include "platform/SqlitePreferencesStore.h"
@@ -18,11 +19,15 @@ protected:
             "--receipt-key", WOBBLE_STORE_RECEIPT_KEY, "--orders", dir + "/orders.json"});
         ASSERT_FALSE(service->Url().empty());
     }
-    // One headless run of the store front with this scenario and script; its exit code.
+    // One headless run of the game screen with this scenario and script; its exit code. Today's calendar
+    // is already claimed, so nothing opens by itself over the shop.
     int Play(const std::string& data, const std::string& scenario, const std::string& script) {
         const test::GameRun game("store-run-play", data);
-        return game.Play({.frames = 260,
-                          .scene = "storefront",
+        return game.Play({.frames = 300,
+                          .scene = "game",
+                          .seed = R"({"isClear": 4, "firstName": "Pip", "petName": "Pip",
+                                      "attend-migrated": 1, "attend-total": 1, "attend-day-key": )" +
+                                  std::to_string(std::time(nullptr) / 86400) + "}",
                           .script = script,
                           .sim = scenario,
                           .service_url = service->Url()});
@@ -45,12 +50,15 @@ protected:
     std::unique_ptr<test::ServiceProcess> service;
 };
 
-const char* const kBuyRow = "at 120 tap @rows/slot_gem500/btn\n";
+// The shop from the game screen's purchase button, then the 500-gem pack's row.
+const char* const kBuyRow =
+    "at 30 tap @btns_bottom/btn_purchase2\n"
+    "at 150 tap @PopupPurchase/pop_purchase/mc_rect/mc_list/shop_gem/slot1/btn\n";
 
 TEST_F(StoreRun, ThePackBoughtOnTheSheetIsGrantedRecordedAndConfirmed) {
     const std::string data = dir + "/player";
     ASSERT_EQ(Play(data, R"({"store": {"sheet": "manual"}})",
-                   std::string(kBuyRow) + "at 160 tap @PopupStoreSheet/pop_sheet/btn_buy\n"),
+                   std::string(kBuyRow) + "at 190 tap @PopupStoreSheet/pop_sheet/btn_buy\n"),
               0);
     ExpectGranted(data);
     EXPECT_EQ(OrderStates(), std::vector<std::string>{"confirmed"});
