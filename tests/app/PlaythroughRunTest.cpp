@@ -1,11 +1,11 @@
 // The game played through as a new player meets it, from an empty data folder, in headless runs on
-// one save against one wobble-service (its clock fixed), tapping by path. Each stretch checks the
-// store and the analytics log; the pictures stay in <build>/playthrough/ for a person to look at, and
-// a second playthrough must draw the same ones.
+// one save against one wobble-service (its clock fixed, ten minutes on for each stretch), tapping by
+// path. Each stretch checks the store and the analytics log; the pictures stay in <build>/playthrough/
+// for a person to look at, and a second playthrough must draw the same ones.
 //
-// Later stretches start on the game screen, as a returning player's title leads there.
-// Where the real game asks for hours of play between two stretches (gold for the upgrades, gems for
-// the doubled escape), a seed tops the save up: it only adds to the wallet and never sets progress.
+// Later stretches start on the game screen, as a returning player's title leads there. Where the real
+// game asks for days of play between two stretches, a seed stands for them: gold for the upgrades, and
+// the twenty upgrades the doubled escape needs. Nothing else is seeded.
 #include <gtest/gtest.h>
 
 #include <atomic>
