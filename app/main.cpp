@@ -10,6 +10,7 @@
 
 #include "app/AppOptions.h"
 #include "app/Boot.h"
+#include "app/GameSession.h"
 #include "monetisation/AdMobManager.h"
 #include "monetisation/IAPManager.h"
 #include "platform/AnalyticsService.h"
@@ -29,15 +30,8 @@
 #include "platform/SimAdNetwork.h"
 #include "platform/SimStore.h"
 #include "platform/SqlitePreferencesStore.h"
-#include "platform/scene/Input.h"
 #include "platform/scene/InputScript.h"
 #include "platform/scene/World.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/EngineComponents.h"
-#include "platform/ui/InputField.h"
-#include "services/ButtonFeedback.h"
-#include "services/LocalizingManager.h"
-#include "services/SoundManager.h"
 
 using namespace wobble;
 
@@ -185,7 +179,6 @@ int main(int argc, char** argv) {
     set.audio = &audio;
     set.vibration = &vibration;
     Services::Install(set);
-    InputField::on_text_input_active = [&window](bool active) { window->SetTextInput(active); };
 
     InputScript script;
     if (!options.script_file.empty()) {
@@ -202,17 +195,7 @@ int main(int argc, char** argv) {
 
     // Headless runs draw the same random numbers every time, so a script replays the same game.
     if (options.headless) Random::Seed(20261223);
-    RegisterEngineComponents();
-    SoundManager::InstallLinks();
-    SoundManager::GetInstance();
-    ButtonSfx::Install();
-    ButtonHaptic::Create();
-    Boot boot;
-    boot.Start();
-    // CJK text takes the regional glyph forms of the language the game speaks.
-    window->SetTextLanguage(LocalizingManager::GetCurrentLanguage());
-    ScopedConnection text_language = LocalizingManager::OnLanguageChanged.Add(
-        [&window] { window->SetTextLanguage(LocalizingManager::GetCurrentLanguage()); });
+    auto session = std::make_unique<GameSession>(*window);
     const std::string first_scene =
         Boot::SceneForName(options.scene.empty() ? Boot::DefaultScene() : options.scene);
     if (!World::Get().HasScene(first_scene)) {
@@ -244,18 +227,13 @@ int main(int argc, char** argv) {
         if (window->TakeResumed()) last = now;  // the time in the background is not a frame
         const double measured = std::chrono::duration<double>(now - last).count();
         last = now;
-        Input::Get().BeginFrame();
-        http.Poll();
-        loop.Step(options.fixed_dt_sec > 0 ? options.fixed_dt_sec : std::min(measured, 0.25));
-        if (!loop.Paused()) World::Get().Update(loop.DeltaTime());
-        window->Render();
+        session->RunFrame(http, loop, options.fixed_dt_sec > 0 ? options.fixed_dt_sec : std::min(measured, 0.25));
         for (const auto& shot : options.screenshots) {
             if (shot.frame != frame) continue;
             if (!window->SaveScreenshot(shot.path, &error))
                 Log::Error("app", "screenshot " + shot.path + " failed: " + error);
         }
-        Input::Get().EndFrame();
-        World::Get().EndFrame();
+        session->EndFrame();
         if (options.headless && !options.fast) {
             // Headless frames keep real time, like a phone at 60 frames a second, so the game clock
             // and the server agree.
@@ -265,13 +243,8 @@ int main(int argc, char** argv) {
             std::this_thread::sleep_until(now + std::chrono::microseconds(15000));
         }
     }
-    World::Get().Reset();
-    SoundManager::DestroyInstance();
-    Button::on_any_press = nullptr;
-    Button::on_any_release = nullptr;
-    InputField::on_text_input_active = nullptr;
     Log::Info("app", "stopped after " + std::to_string(loop.FrameCount()) + " frames");
-    boot.Stop();
+    session.reset();
     Services::Install(ServiceSet{});
     Log::Close();
     return exit_code;
