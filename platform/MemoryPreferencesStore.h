@@ -29,7 +29,9 @@ public:
     void DeleteKey(const std::string& key) override {
         if (!HoldForBatch(key, std::nullopt)) values_.erase(key);
     }
-    void DeleteAll() override { values_.clear(); }
+    void DeleteAll() override {
+        if (!HoldDeleteAllForBatch()) values_.clear();
+    }
     void Flush() override {
         if (!InBatch()) ++flushes_;
     }
@@ -43,7 +45,8 @@ public:
     const std::map<std::string, Value>& Values() const { return values_; }
 
 protected:
-    bool CommitChanges(const std::vector<Change>& changes) override {
+    bool CommitChanges(const std::vector<Change>& changes, bool delete_all_first) override {
+        if (delete_all_first) values_.clear();
         for (const auto& [key, value] : changes) {
             if (value) {
                 values_[key] = *value;

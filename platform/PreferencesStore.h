@@ -38,7 +38,9 @@ public:
     // a Batch lives, every set and delete of the store waits for its Commit, which saves all of them or
     // none (a kill, a full disk). Reads answer the committed values until then, and Flush waits too.
     // A batch opened inside another joins it; the outer one commits. Destroyed uncommitted, it drops
-    // what it holds. DeleteAll is never held.
+    // what it holds. A DeleteAll inside it drops what the batch held before and deletes every key at the
+    // commit, before the sets that follow it, in the same transaction (a full reset that keeps a few
+    // values is then never saved half).
     class Batch {
     public:
         explicit Batch(PreferencesStore& store);
@@ -64,11 +66,15 @@ protected:
 
     // Inside a batch: keeps the change for the commit and answers true; the setter then does nothing.
     bool HoldForBatch(const std::string& key, std::optional<Value> value);
-    // Saves every change or none and applies them to memory only when it answers true.
-    virtual bool CommitChanges(const std::vector<Change>& changes) = 0;
+    // Inside a batch: makes the commit delete every key first and answers true; DeleteAll then does nothing.
+    bool HoldDeleteAllForBatch();
+    // Saves every change or none, after deleting every key when delete_all_first, and applies them to
+    // memory only when it answers true.
+    virtual bool CommitChanges(const std::vector<Change>& changes, bool delete_all_first) = 0;
 
 private:
     bool batch_open_ = false;
+    bool held_delete_all_ = false;
     std::vector<Change> held_;
 };
 

@@ -604,6 +604,7 @@ void SqlitePreferencesStore::DeleteKey(const std::string& key) {
 }
 
 void SqlitePreferencesStore::DeleteAll() {
+    if (HoldDeleteAllForBatch()) return;
     values_.clear();
     if (!db_) return;
     if (const int rc = Run(delete_all_.get()); rc != SQLITE_OK) {
@@ -615,8 +616,9 @@ void SqlitePreferencesStore::DeleteAll() {
 
 // All in one transaction, and into memory only once it is committed: a kill or a full disk leaves the
 // file and the game with none of it rather than half.
-bool SqlitePreferencesStore::CommitChanges(const std::vector<Change>& changes) {
+bool SqlitePreferencesStore::CommitChanges(const std::vector<Change>& changes, bool delete_all_first) {
     auto apply = [&] {
+        if (delete_all_first) values_.clear();
         for (const auto& [key, value] : changes) {
             if (value) {
                 values_[key] = *value;
@@ -631,6 +633,7 @@ bool SqlitePreferencesStore::CommitChanges(const std::vector<Change>& changes) {
     }
     sqlite3* db = db_.get();
     int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK && delete_all_first) rc = Run(delete_all_.get());
     for (auto it = changes.begin(); rc == SQLITE_OK && it != changes.end(); ++it) {
         rc = it->second ? Upsert(it->first, *it->second) : Delete(it->first);
     }
@@ -639,7 +642,8 @@ bool SqlitePreferencesStore::CommitChanges(const std::vector<Change>& changes) {
         const std::string why = ErrorText(db, rc);
         if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         Log::Error(kArea, "cannot save " + std::to_string(changes.size()) + " changes together (" +
-                              changes.front().first + ", ...): " + why + "; none of them was made");
+                              (delete_all_first ? "every key deleted first" : changes.front().first) +
+                              ", ...): " + why + "; none of them was made");
         return false;
     }
     wal_dirty_ = true;

@@ -93,7 +93,7 @@ public:
     const std::string& FilePath() const { return path_; }
 
 protected:
-    bool CommitChanges(const std::vector<Change>& changes) override;
+    bool CommitChanges(const std::vector<Change>& changes, bool delete_all_first) override;
 
 private:
     struct DbCloser {

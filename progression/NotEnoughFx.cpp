@@ -16,16 +16,12 @@ void NoTouch(Node* n) {
 }
 }  // namespace
 
-void ShowNotEnoughFx(Node* popup, const std::string& resource) {
-    ShowRisingFx(popup, resource, 100, 0.5f, Ease::InQuad);
-}
-
-void ShowRisingFx(Node* popup, const std::string& resource, float rise, float dur_sec, Ease ease) {
-    if (!popup) return;
+Node* AddPopupMessage(Node* popup, const std::string& resource) {
+    if (!popup) return nullptr;
     std::unique_ptr<Node> fx = Templates::Exists(resource) ? Templates::Instantiate(resource) : nullptr;
     if (!fx) {
-        Log::Warn("popup", "no not-enough effect \"" + resource + "\"");
-        return;
+        Log::Warn("popup", "no message effect \"" + resource + "\"");
+        return nullptr;
     }
     fx->pivot = {0.5f, 0.5f};
     fx->position = {0, 0};
@@ -34,7 +30,16 @@ void ShowRisingFx(Node* popup, const std::string& resource, float rise, float du
     if (Node* msg = fx->Find("tf_msg"))
         if (auto* t = msg->GetComponent<Text>())
             t->text = LocalizingManager::GetStr(resource.substr(resource.find_last_of('/') + 1));
-    Node* n = popup->AddChild(std::move(fx));
+    return popup->AddChild(std::move(fx));
+}
+
+void ShowNotEnoughFx(Node* popup, const std::string& resource) {
+    ShowRisingFx(popup, resource, 100, 0.5f, Ease::InQuad);
+}
+
+void ShowRisingFx(Node* popup, const std::string& resource, float rise, float dur_sec, Ease ease) {
+    Node* n = AddPopupMessage(popup, resource);
+    if (!n) return;
     Tweens::MoveTo(n, {0, rise}, dur_sec, ease).OnComplete([h = n->Handle()] {
         if (Node* f = h.Get()) f->Destroy();
     });

@@ -13,4 +13,8 @@ void ShowNotEnoughFx(Node* popup, const std::string& resource);
 // The same message effect on parent, going up by rise units over dur_sec (the shop's upgrade banner).
 void ShowRisingFx(Node* parent, const std::string& resource, float rise, float dur_sec, Ease ease);
 
+// The message effect alone, placed as above and left where it is: the caller moves and removes it.
+// nullptr (logged) when the template is missing.
+Node* AddPopupMessage(Node* popup, const std::string& resource);
+
 }  // namespace wobble

@@ -19,6 +19,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Text.h"
+#include "progression/NotEnoughFx.h"
 #include "progression/RewardFx.h"
 #include "progression/ViewCurrency.h"
 #include "progression/ViewUpgradeSlot.h"
@@ -70,12 +71,6 @@ const nlohmann::json* FindByName(const nlohmann::json& j, const std::string& nam
 // Where row i sits in the list content, rounded to a whole pixel so its outline stays crisp.
 float RowCentreY(int i) {
     return -std::floor((static_cast<float>(i) + 0.5f) * ViewUpgradeSlot::kRowHeight);
-}
-
-// Graphics in a message effect never take touches.
-void NoRaycast(Node* n) {
-    if (auto* img = n->GetComponent<Image>()) img->raycast_target = false;
-    for (std::size_t i = 0; i < n->ChildCount(); ++i) NoRaycast(n->Child(i));
 }
 }  // namespace
 
@@ -313,18 +308,8 @@ void PopupUpgrade::OnKeyChange() {
 }
 
 void PopupUpgrade::ShowMessage(const std::string& resource, bool rise) {
-    if (!Templates::Exists(resource)) return;
-    std::unique_ptr<Node> fx = Templates::Instantiate(resource);
-    if (!fx) return;
-    fx->pivot = {0.5f, 0.5f};
-    fx->position = {0, 0};
-    fx->scale = {1, 1};
-    NoRaycast(fx.get());
-    // The message is the localised text named like its template ("fx_not_enough").
-    if (Node* msg = fx->Find("tf_msg"))
-        if (auto* t = msg->GetComponent<Text>())
-            t->text = LocalizingManager::GetStr(resource.substr(resource.find_last_of('/') + 1));
-    Node* n = node()->AddChild(std::move(fx));
+    Node* n = AddPopupMessage(node(), resource);
+    if (!n) return;
     const NodeHandle fh = n->Handle();
     fxMessages.push_back(fh);
     auto tween = rise ? Tweens::MoveTo(n, {0, 50}, 1.0f, Ease::Linear)

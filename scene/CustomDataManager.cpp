@@ -89,16 +89,28 @@ void CustomDataManager::SaveCustom() {
     prefs.Flush();
 }
 
-void CustomDataManager::Reset() {
+bool CustomDataManager::Reset() {
     const bool owned = is_ad_removal_owned && is_ad_removal_owned();
     PreferencesStore& prefs = Services::Prefs();
     const std::function<void()> restore_purchases = keep_purchases ? keep_purchases() : nullptr;
-    prefs.DeleteAll();
-    if (owned && restore_ad_removal) restore_ad_removal();
-    if (restore_purchases) restore_purchases();
+    bool saved = false;
+    {
+        // One transaction: a kill between the wipe and the values written back would lose the ad removal
+        // and the granted orders, and an order still open would then be granted a second time.
+        PreferencesStore::Batch batch(prefs);
+        prefs.DeleteAll();
+        if (owned && restore_ad_removal) restore_ad_removal();
+        if (restore_purchases) restore_purchases();
+        saved = batch.Commit();
+    }
     prefs.Flush();
+    if (!saved) {
+        Log::Error("reset", "the reset could not be saved; the game goes on with everything it had");
+        return false;
+    }
     Log::Info("reset", owned ? "the game was reset; the ad removal was kept" : "the game was reset");
     OnReset().Invoke();
+    return true;
 }
 
 }  // namespace wobble

@@ -26,8 +26,9 @@ public:
     // index outside the variants reads as 0 (logged once).
     void LoadCustom();
     void SaveCustom();
-    // Erases the whole store but an owned ad removal, flushes, and raises the reset event.
-    void Reset();
+    // Erases the whole store but an owned ad removal and the granted store orders, in one save, flushes,
+    // and raises the reset event. False when that save failed: then nothing changed and no event is raised.
+    bool Reset();
 
     // Raised after a full reset; the same event every cache owner listens to.
     Event<>& OnReset();

@@ -22,12 +22,21 @@ struct InverseMap {
     float ux = 1, uy = 0, u0 = 0, vx = 0, vy = 1, v0 = 0;
 };
 
+// Columns [begin, end) of an area, relative to its left edge.
+struct ColumnSpan {
+    int begin = 0, end = 0;
+};
+
 // Fills `out` (area.w * area.h straight-alpha ARGB pixels, row after row) with the source seen through
 // the map, using only the texels in columns [u_begin, u_end) and rows [v_begin, v_end) (a partial fill
 // shows part of a picture); outside them is transparent, so the edges are smooth too. The tint
 // (0..255 each, straight) multiplies colour and alpha. Returns false when nothing in the area is visible.
+// `inked` (may be null) gets the columns outside which every row is transparent, so a caller copies only
+// those; each row's work is limited to where the picture lies, so a turned picture costs its own pixels
+// rather than its bounding box's.
 bool SampleAffine(const SourceImage& src, const InverseMap& map, int u_begin, int u_end, int v_begin,
-                  int v_end, const PixelRect& area, const std::uint8_t tint[4], std::uint32_t* out);
+                  int v_end, const PixelRect& area, const std::uint8_t tint[4], std::uint32_t* out,
+                  ColumnSpan* inked = nullptr);
 
 // Straight ARGB to premultiplied, in place.
 void Premultiply(std::uint32_t* pixels, int w, int h, int pitch);

@@ -3,11 +3,10 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/render/PixelStream.h"
 #include "platform/scene/Math2D.h"
 
 namespace wobble {
-
-class DecodedPicture;
 
 enum class TextAlign { Left, Center, Right };
 enum class VerticalAlign { Top, Middle, Bottom };
@@ -36,12 +35,14 @@ struct ShapeStyle {
     bool operator==(const ShapeStyle&) const = default;
 };
 
-// Pixels that change while they are shown (a video frame): width x height RGBA rows. `stream` names the
-// picture from frame to frame; `serial` moves on whenever its pixels change.
+// A picture that arrives as pixels (a video frame, a downloaded picture): width x height rows of RGBA
+// bytes, straight alpha, no padding. `stream` names it from draw to draw and holds the renderer's texture
+// of it; `serial` moves on whenever its pixels change.
 struct PixelImage {
     const std::uint8_t* rgba = nullptr;
     int width = 0, height = 0;
-    std::uint64_t stream = 0, serial = 0;
+    PixelStream* stream = nullptr;
+    std::uint64_t serial = 0;
 };
 
 class RenderContext {
@@ -50,15 +51,13 @@ public:
     // An SVG picture stretched over the rectangle (rect_min, size) of a node with transform `world`.
     virtual void DrawSvg(const std::string& asset_path, const Affine& world, Vec2 rect_min, Vec2 size,
                          Color tint, FillMethod fill, float fill_amount) = 0;
-    // A downloaded picture stretched over the rectangle; its texture is made on first draw and freed with it.
-    virtual void DrawDecoded(DecodedPicture& /*picture*/, const Affine& /*world*/, Vec2 /*rect_min*/,
-                             Vec2 /*size*/, Color /*tint*/) {}
     virtual void DrawShape(const ShapeStyle& shape, const Affine& world, Vec2 rect_min, Vec2 size, Color tint,
                            FillMethod fill, float fill_amount) = 0;
     virtual void DrawText(const std::string& text, const TextStyle& style, const Affine& world, Vec2 rect_min,
                           Vec2 size, float alpha) = 0;
-    // The part (uv_min, uv_size; 0..1 from the top-left) of a changing picture stretched over the node
-    // rectangle. A stream not drawn for a few frames is released.
+    // The part (uv_min, uv_size; 0..1 from the top-left) of a pixel picture stretched over the node
+    // rectangle. Its texture is uploaded again only when the serial moves on, and is released with its
+    // stream or when the stream was not drawn for a few frames.
     virtual void DrawPixels(const PixelImage& /*image*/, const Affine& /*world*/, Vec2 /*rect_min*/,
                             Vec2 /*size*/, Vec2 /*uv_min*/, Vec2 /*uv_size*/, Color /*tint*/) {}
     // Size of the text as it would be drawn, in canvas units.

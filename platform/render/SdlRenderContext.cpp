@@ -22,7 +22,6 @@
 #include "platform/render/AffineSampler.h"
 #include "platform/render/GlyphAtlas.h"
 #include "platform/render/RasterStore.h"
-#include "platform/ui/NetworkImage.h"
 
 namespace wobble {
 
@@ -179,15 +178,77 @@ struct SdlRenderContext::Impl {
     std::unordered_map<std::string, bool> opaque;  // by picture, once rasterised
     std::unordered_map<std::string, Tex> textures;
     std::unordered_map<std::string, Tex> text_textures;  // separate: labels that change churn through it
-    // Video frames: one streaming texture per stream, uploaded when its serial moves on.
+    // Pictures that arrive as pixels: one texture per stream (on the software renderer only the
+    // premultiplied pixels the sampler reads), uploaded when its serial moves on.
     struct Stream {
         Tex tex;
+        PixelStream* owner = nullptr;  // alive while the entry is: its end erases the entry
         std::uint64_t serial = 0;
         bool uploaded = false;
         std::vector<std::uint32_t> argb;
     };
     std::unordered_map<std::uint64_t, Stream> streams;
     static constexpr long kStreamIdleFrames = 3;
+
+    // The stream's texture holding the image's pixels now; nullptr when it cannot be made.
+    Stream* PixelTexture(const PixelImage& image) {
+        const std::uint64_t id = image.stream->Id();
+        Stream& st = streams[id];
+        st.tex.last_used = frame;
+        if (!st.owner || st.tex.w != image.width || st.tex.h != image.height) {
+            st.tex.Release();
+            if (software) {
+                st.tex.source =
+                    SDL_CreateRGBSurfaceWithFormat(0, image.width, image.height, 32, SDL_PIXELFORMAT_ARGB8888);
+            } else {
+                st.tex.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                   SDL_TEXTUREACCESS_STREAMING, image.width, image.height);
+                if (st.tex.texture) SDL_SetTextureBlendMode(st.tex.texture, SDL_BLENDMODE_BLEND);
+            }
+            if (!st.tex.texture && !st.tex.source) {
+                if (st.owner) st.owner->Released();
+                streams.erase(id);
+                return nullptr;
+            }
+            st.tex.w = image.width;
+            st.tex.h = image.height;
+            st.uploaded = false;
+            if (st.owner != image.stream) {
+                st.owner = image.stream;
+                image.stream->Attach([alive = std::weak_ptr<bool>(alive), this, id] {
+                    if (auto a = alive.lock(); a && *a) DropStream(id, false);
+                });
+            }
+        }
+        if (!st.uploaded || st.serial != image.serial) {
+            // Straight ARGB for a texture, premultiplied for the sampler.
+            st.argb.resize(static_cast<std::size_t>(image.width) * image.height);
+            const std::uint8_t* p = image.rgba;
+            for (std::uint32_t& px : st.argb) {
+                px = std::uint32_t{p[3]} << 24 | std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
+                p += 4;
+            }
+            if (st.tex.texture) SDL_UpdateTexture(st.tex.texture, nullptr, st.argb.data(), image.width * 4);
+            if (SDL_Surface* src = st.tex.source) {
+                for (int y = 0; y < image.height; ++y)
+                    std::memcpy(static_cast<std::uint8_t*>(src->pixels) + y * src->pitch,
+                                st.argb.data() + static_cast<std::size_t>(y) * image.width, image.width * 4);
+                Premultiply(static_cast<std::uint32_t*>(src->pixels), src->w, src->h, src->pitch / 4);
+            }
+            st.serial = image.serial;
+            st.uploaded = true;
+        }
+        return &st;
+    }
+
+    // Frees a stream's texture; tell_owner when the renderer drops it itself (not asked by its owner).
+    void DropStream(std::uint64_t id, bool tell_owner) {
+        auto it = streams.find(id);
+        if (it == streams.end()) return;
+        it->second.tex.Release();
+        if (tell_owner && it->second.owner) it->second.owner->Released();
+        streams.erase(it);
+    }
     std::unordered_map<std::string, std::string> svg_sources;  // file bytes, or "" when missing
     // Open faces by file, index and pixel size. A face costs from a few hundred kilobytes (Latin) to
     // megabytes (CJK) for every size it is open at, so sizes not drawn for a while are closed.
@@ -226,7 +287,10 @@ struct SdlRenderContext::Impl {
         *alive = false;
         for (auto* map : {&textures, &text_textures})
             for (auto& [k, t] : *map) t.Release();
-        for (auto& [k, st] : streams) st.tex.Release();
+        for (auto& [k, st] : streams) {
+            st.tex.Release();
+            if (st.owner) st.owner->Released();
+        }
         if (scratch) SDL_DestroyTexture(scratch);
         for (auto& [k, f] : font_cache)
             if (f.font) TTF_CloseFont(f.font);
@@ -660,7 +724,7 @@ struct SdlRenderContext::Impl {
     // copied from there unscaled.
     // Fills out (r.w x r.h pixels) with the picture t, through world, over the pixel rectangle r.
     bool SampleInto(const Tex& t, const Affine& world, Vec2 min, Vec2 size, Color tint, FillMethod fill,
-                    float amount, const SDL_Rect& r, std::uint32_t* out) const {
+                    float amount, const SDL_Rect& r, std::uint32_t* out, ColumnSpan* inked = nullptr) const {
         // Pixel -> canvas -> node -> texel, linear in the pixel coordinates.
         const Affine inv = world.Inverse();
         auto texel = [&](float px, float py) {
@@ -677,7 +741,7 @@ struct SdlRenderContext::Impl {
         const std::uint8_t tint8[4] = {c.r, c.g, c.b, c.a};
         const SourceImage src{static_cast<const std::uint32_t*>(t.source->pixels), t.w, t.h,
                               t.source->pitch / 4};
-        return SampleAffine(src, map, 0, u_end, v_begin, t.h, PixelRect{r.x, r.y, r.w, r.h}, tint8, out);
+        return SampleAffine(src, map, 0, u_end, v_begin, t.h, PixelRect{r.x, r.y, r.w, r.h}, tint8, out, inked);
     }
 
     // A turned, flipped or scaling picture: sampled with bilinear filtering into the scratch texture and
@@ -691,10 +755,15 @@ struct SdlRenderContext::Impl {
         ForVisiblePieces(visible, [&](const SDL_Rect& piece) {
             ForBands(piece, [&](const SDL_Rect& band) {
                 if (!GrowScratch(band.w, band.h)) return;
-                if (!SampleInto(t, world, min, size, tint, fill, amount, band, scratch_pixels.data())) return;
-                const SDL_Rect at{0, 0, band.w, band.h};
-                SDL_UpdateTexture(scratch, &at, scratch_pixels.data(), band.w * 4);
-                SDL_RenderCopy(renderer, scratch, &at, &band);
+                ColumnSpan inked;
+                if (!SampleInto(t, world, min, size, tint, fill, amount, band, scratch_pixels.data(), &inked))
+                    return;
+                // Only the columns with ink are uploaded and blended: a turned picture's corners and the
+                // clear parts of its bounding box cost nothing.
+                const SDL_Rect at{0, 0, inked.end - inked.begin, band.h};
+                SDL_UpdateTexture(scratch, &at, scratch_pixels.data() + inked.begin, band.w * 4);
+                const SDL_Rect to{band.x + inked.begin, band.y, at.w, band.h};
+                SDL_RenderCopy(renderer, scratch, &at, &to);
             });
         });
     }
@@ -707,11 +776,15 @@ struct SdlRenderContext::Impl {
     }
 
     // A big picture turning slowly (the splash's sun rays) is sampled once per tenth of a degree and kept
-    // as a texture; one whose look changes every frame stops being kept for a while.
+    // as a texture. Only a look asked for in two frames running is kept: one turning every frame (the
+    // fever's rays) would make a big texture a frame, never drawn again, that pushes the screen's other
+    // pictures out of the cache.
     struct KeptSamples {
-        int misses = 0;
-        long paused_until = 0;
+        int misses = 0;  // looks in a row not found kept; after a few the prepared rasters are not asked
+        std::size_t last_hash = 0;
+        long last_frame = -10;
     };
+    static constexpr int kPreparedTries = 4;
     std::unordered_map<std::string, KeptSamples> kept;
     static constexpr float kKeepArea = 150000;  // pixels
 
@@ -727,7 +800,6 @@ struct SdlRenderContext::Impl {
         SDL_Rect visible;
         if (!SDL_IntersectRect(&area, &canvas, &visible)) return true;
         KeptSamples& k = kept[base];
-        if (frame < k.paused_until) return false;
         const Vec2 sc = world.Scale();
         const float angle = std::atan2(world.c, world.a) * 57.29578f;
         const SDL_Color c = ToColor(tint);
@@ -741,20 +813,26 @@ struct SdlRenderContext::Impl {
             key.append(std::to_string(v)).push_back(',');
         auto it = textures.find(key);
         if (it == textures.end()) {
-            if (++k.misses > 4) {
-                k.misses = 0;
-                k.paused_until = frame + 120;
-                return false;
+            const std::size_t hash = std::hash<std::string>{}(key);
+            const bool seen_just_before = k.last_hash == hash && k.last_frame == frame - 1;
+            if (k.last_frame != frame) {
+                k.last_hash = hash;
+                k.last_frame = frame;
             }
-            const std::string kept_key = key;
-            std::string prepared_name = svg_text();
-            prepared_name.append("\n").append(kept_key);
             Tex made;
-            if (SDL_Surface* ready = prepared->Load(prepared_name, visible.w, visible.h)) {
-                if (ready->w == visible.w && ready->h == visible.h)
-                    made = KeptTexture(ready->pixels, ready->pitch, visible);
-                SDL_FreeSurface(ready);
+            std::string prepared_name;
+            if (k.misses < kPreparedTries || prepared->Writing()) {
+                ++k.misses;
+                prepared_name = svg_text();
+                prepared_name.append("\n").append(key);
+                if (SDL_Surface* ready = prepared->Load(prepared_name, visible.w, visible.h)) {
+                    if (ready->w == visible.w && ready->h == visible.h)
+                        made = KeptTexture(ready->pixels, ready->pitch, visible);
+                    SDL_FreeSurface(ready);
+                }
             }
+            if (!made.texture && !seen_just_before && !prepared->Writing()) return false;
+            const std::string kept_key = key;
             if (!made.texture) {
                 const Tex* t = source();
                 if (!t) return true;
@@ -1374,12 +1452,10 @@ void SdlRenderContext::BeginFrame(float pixel_scale) {
         impl_->CloseIdleFonts();
     }
     for (auto it = impl_->streams.begin(); it != impl_->streams.end();) {
-        if (impl_->frame - it->second.tex.last_used > Impl::kStreamIdleFrames) {
-            it->second.tex.Release();
-            it = impl_->streams.erase(it);
-        } else {
-            ++it;
-        }
+        const auto id = it->first;
+        const bool idle = impl_->frame - it->second.tex.last_used > Impl::kStreamIdleFrames;
+        ++it;
+        if (idle) impl_->DropStream(id, true);
     }
     if (impl_->frame % 300 == 0 && impl_->textures.size() > 256) sweep(impl_->textures, 600);
 }
@@ -1399,67 +1475,17 @@ void SdlRenderContext::DrawSvg(const std::string& asset_path, const Affine& worl
     ++stats_.draws;
 }
 
-void SdlRenderContext::DrawDecoded(DecodedPicture& picture, const Affine& world, Vec2 rect_min, Vec2 size,
-                                   Color tint) {
-    if (size.x <= 0 || size.y <= 0) return;
-    Impl& im = *impl_;
-    auto* tex = static_cast<SDL_Texture*>(picture.Texture());
-    if (!tex) {
-        tex = SDL_CreateTexture(im.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, picture.Width(),
-                                picture.Height());
-        if (!tex) return;
-        SDL_UpdateTexture(tex, nullptr, picture.Pixels().data(), picture.Width() * 4);
-        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-        picture.SetTexture(tex, [alive = im.alive](void* t) {
-            if (*alive) SDL_DestroyTexture(static_cast<SDL_Texture*>(t));
-        });
-    }
-    im.Quad(tex, world, rect_min.x, rect_min.y, rect_min.x + size.x, rect_min.y + size.y, 0, 0, 1, 1, tint);
-    ++stats_.draws;
-}
-
 void SdlRenderContext::DrawPixels(const PixelImage& image, const Affine& world, Vec2 rect_min, Vec2 size,
                                   Vec2 uv_min, Vec2 uv_size, Color tint) {
-    if (!image.rgba || image.width <= 0 || image.height <= 0 || size.x <= 0 || size.y <= 0 ||
+    if (!image.rgba || !image.stream || image.width <= 0 || image.height <= 0 || size.x <= 0 || size.y <= 0 ||
         uv_size.x <= 0 || uv_size.y <= 0)
         return;
     Impl& im = *impl_;
-    Impl::Stream& st = im.streams[image.stream];
-    st.tex.last_used = im.frame;
-    if (!st.tex.texture || st.tex.w != image.width || st.tex.h != image.height) {
-        st.tex.Release();
-        st.tex.texture = SDL_CreateTexture(im.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                           image.width, image.height);
-        if (!st.tex.texture) return;
-        SDL_SetTextureBlendMode(st.tex.texture, SDL_BLENDMODE_BLEND);
-        if (im.software)
-            st.tex.source =
-                SDL_CreateRGBSurfaceWithFormat(0, image.width, image.height, 32, SDL_PIXELFORMAT_ARGB8888);
-        st.tex.w = image.width;
-        st.tex.h = image.height;
-        st.uploaded = false;
-    }
-    if (!st.uploaded || st.serial != image.serial) {
-        // Premultiplied ARGB, as the sampler reads it.
-        st.argb.resize(static_cast<std::size_t>(image.width) * image.height);
-        const std::uint8_t* p = image.rgba;
-        for (std::uint32_t& px : st.argb) {
-            const std::uint32_t a = p[3];
-            px = a << 24 | (p[0] * a / 255) << 16 | (p[1] * a / 255) << 8 | (p[2] * a / 255);
-            p += 4;
-        }
-        SDL_UpdateTexture(st.tex.texture, nullptr, st.argb.data(), image.width * 4);
-        if (st.tex.source) {
-            for (int y = 0; y < image.height; ++y)
-                std::memcpy(static_cast<std::uint8_t*>(st.tex.source->pixels) + y * st.tex.source->pitch,
-                            st.argb.data() + static_cast<std::size_t>(y) * image.width, image.width * 4);
-        }
-        st.serial = image.serial;
-        st.uploaded = true;
-    }
+    Impl::Stream* st = im.PixelTexture(image);
+    if (!st) return;
     ++stats_.draws;
-    if (!st.tex.source) {
-        im.Quad(st.tex.texture, world, rect_min.x, rect_min.y, rect_min.x + size.x, rect_min.y + size.y,
+    if (!st->tex.source) {
+        im.Quad(st->tex.texture, world, rect_min.x, rect_min.y, rect_min.x + size.x, rect_min.y + size.y,
                 uv_min.x, uv_min.y, uv_min.x + uv_size.x, uv_min.y + uv_size.y, tint);
         return;
     }
@@ -1468,7 +1494,7 @@ void SdlRenderContext::DrawPixels(const PixelImage& image, const Affine& world, 
     const Vec2 full{size.x / uv_size.x, size.y / uv_size.y};
     const Vec2 full_min{rect_min.x - uv_min.x * full.x, rect_min.y - (1 - uv_min.y - uv_size.y) * full.y};
     PushClip(world, rect_min, size);
-    im.Sample(st.tex, world, full_min, full, im.Place(world, full_min, full), tint, FillMethod::None, 1);
+    im.Sample(st->tex, world, full_min, full, im.Place(world, full_min, full), tint, FillMethod::None, 1);
     PopClip();
 }
 

@@ -37,12 +37,12 @@ public:
                  FillMethod fill, float fill_amount) override;
     void DrawShape(const ShapeStyle& shape, const Affine& world, Vec2 rect_min, Vec2 size, Color tint,
                    FillMethod fill, float fill_amount) override;
-    void DrawDecoded(DecodedPicture& picture, const Affine& world, Vec2 rect_min, Vec2 size, Color tint) override;
     void DrawText(const std::string& text, const TextStyle& style, const Affine& world, Vec2 rect_min,
                   Vec2 size, float alpha) override;
     void DrawPixels(const PixelImage& image, const Affine& world, Vec2 rect_min, Vec2 size, Vec2 uv_min,
                     Vec2 uv_size, Color tint) override;
-    // Textures of changing pictures held now (each released a few frames after its last draw).
+    // Textures of pixel pictures held now (each released with its stream or a few frames after its last
+    // draw).
     std::size_t PixelStreams() const;
     Vec2 MeasureText(const std::string& text, const TextStyle& style, float wrap_width) override;
     std::uint32_t MissingGlyph(const std::string& text, const TextStyle& style) override;

@@ -13,7 +13,6 @@ namespace wobble {
 namespace {
 
 std::atomic<long> live_pictures{0};
-std::atomic<long> live_textures{0};
 
 std::uint32_t Big16(const std::uint8_t* p) {
     return (std::uint32_t{p[0]} << 8) | p[1];
@@ -96,50 +95,37 @@ std::unique_ptr<DecodedPicture> DecodedPicture::Decode(std::span<const std::uint
         if (why) *why = std::string("cannot decode the picture: ") + IMG_GetError();
         return nullptr;
     }
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);
     // The header is what the cap was checked against; a decoder that disagrees is not trusted.
-    if (!argb || argb->w != w || argb->h != h) {
-        if (argb) SDL_FreeSurface(argb);
+    if (!rgba || rgba->w != w || rgba->h != h) {
+        if (rgba) SDL_FreeSurface(rgba);
         if (why) *why = "the decoded picture does not match its header";
         return nullptr;
     }
     std::unique_ptr<DecodedPicture> picture(new DecodedPicture());
     picture->width_ = w;
     picture->height_ = h;
-    picture->pixels_.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-    SDL_LockSurface(argb);
+    const std::size_t row_bytes = static_cast<std::size_t>(w) * 4;
+    picture->pixels_.resize(row_bytes * static_cast<std::size_t>(h));
+    SDL_LockSurface(rgba);
     for (int y = 0; y < h; ++y)
         std::memcpy(
-            picture->pixels_.data() + static_cast<std::size_t>(y) * w,
-            static_cast<const std::uint8_t*>(argb->pixels) + static_cast<std::size_t>(y) * argb->pitch,
-            static_cast<std::size_t>(w) * 4);
-    SDL_UnlockSurface(argb);
-    SDL_FreeSurface(argb);
+            picture->pixels_.data() + static_cast<std::size_t>(y) * row_bytes,
+            static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::size_t>(y) * rgba->pitch,
+            row_bytes);
+    SDL_UnlockSurface(rgba);
+    SDL_FreeSurface(rgba);
     ++live_pictures;
     return picture;
 }
 
 DecodedPicture::~DecodedPicture() {
-    SetTexture(nullptr, {});
     --live_pictures;
-}
-
-void DecodedPicture::SetTexture(void* texture, std::function<void(void*)> release) {
-    if (texture_) {
-        if (release_) release_(texture_);
-        --live_textures;
-    }
-    texture_ = texture;
-    release_ = std::move(release);
-    if (texture_) ++live_textures;
 }
 
 long DecodedPicture::LivePictures() {
     return live_pictures.load();
-}
-long DecodedPicture::LiveTextures() {
-    return live_textures.load();
 }
 
 HttpRequestId DownloadPicture(const std::string& url, const PictureCap& cap, std::size_t max_bytes,
@@ -164,7 +150,7 @@ void NetworkImage::Draw(RenderContext& ctx, const Affine& world, float alpha) {
     tint.a *= alpha;
     if (!picture_ || tint.a <= 0.001f) return;
     Node& n = *node();
-    ctx.DrawDecoded(*picture_, world, n.RectMin(), n.size, tint);
+    ctx.DrawPixels(picture_->Image(), world, n.RectMin(), n.size, {0, 0}, {1, 1}, tint);
 }
 
 }  // namespace wobble

@@ -25,7 +25,7 @@ struct PictureCap {
 // The pixel size a PNG or JPEG header declares; false with a reason for anything else or a broken header.
 bool ReadPictureSize(std::span<const std::uint8_t> bytes, int* width, int* height, std::string* why);
 
-// Decoded pixels (ARGB8888, straight alpha) and the texture a renderer made of them on first draw.
+// Decoded pixels (RGBA bytes, straight alpha), drawn through a pixel stream of their own.
 class DecodedPicture {
 public:
     // Decodes bytes, refusing a picture larger than cap before decoding it in full; nullptr with why.
@@ -37,22 +37,20 @@ public:
 
     int Width() const { return width_; }
     int Height() const { return height_; }
-    const std::vector<std::uint32_t>& Pixels() const { return pixels_; }
+    const std::vector<std::uint8_t>& Pixels() const { return pixels_; }
+    // What a renderer draws; the texture it makes of it goes with the picture.
+    PixelImage Image() { return {pixels_.data(), width_, height_, &stream_, 1}; }
 
-    // The renderer's texture of these pixels (nullptr until drawn); release frees it with the picture.
-    void* Texture() const { return texture_; }
-    void SetTexture(void* texture, std::function<void(void*)> release);
-
-    // Decoded pictures alive and textures made of them, across the process (for leak checks).
+    // Decoded pictures alive, and textures renderers hold for pictures of pixels, across the process
+    // (for leak checks).
     static long LivePictures();
-    static long LiveTextures();
+    static long LiveTextures() { return PixelStream::LiveTextures(); }
 
 private:
     DecodedPicture() = default;
     int width_ = 0, height_ = 0;
-    std::vector<std::uint32_t> pixels_;
-    void* texture_ = nullptr;
-    std::function<void(void*)> release_;
+    std::vector<std::uint8_t> pixels_;
+    PixelStream stream_;
 };
 
 using PictureCallback = std::function<void(std::unique_ptr<DecodedPicture> picture, const std::string& why)>;

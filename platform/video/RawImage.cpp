@@ -4,15 +4,6 @@
 
 namespace wobble {
 
-namespace {
-std::uint64_t NextStream() {
-    static std::uint64_t next = 0;
-    return ++next;
-}
-}  // namespace
-
-RawImage::RawImage() : stream_(NextStream()) {}
-
 void RawImage::Draw(RenderContext& ctx, const Affine& world, float alpha) {
     if (!source_) return;
     const VideoFrame frame = source_->CurrentFrame();
@@ -21,7 +12,7 @@ void RawImage::Draw(RenderContext& ctx, const Affine& world, float alpha) {
     tint.a *= alpha;
     if (tint.a <= 0) return;
     const Node* n = node();
-    ctx.DrawPixels({frame.rgba, frame.width, frame.height, stream_, frame.serial}, world, n->RectMin(),
+    ctx.DrawPixels({frame.rgba, frame.width, frame.height, &stream_, frame.serial}, world, n->RectMin(),
                    n->size, uv_min, uv_size, tint);
 }
 

@@ -12,7 +12,6 @@ class VideoPlayer;
 
 class RawImage : public Component, public Drawable {
 public:
-    RawImage();
     // The player whose frames it shows; not owned (nullptr shows nothing).
     void SetSource(const VideoPlayer* player) { source_ = player; }
     const VideoPlayer* Source() const { return source_; }
@@ -24,7 +23,7 @@ public:
 
 private:
     const VideoPlayer* source_ = nullptr;
-    std::uint64_t stream_;
+    PixelStream stream_;
 };
 
 }  // namespace wobble

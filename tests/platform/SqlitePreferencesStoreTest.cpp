@@ -475,6 +475,39 @@ TEST_F(SqlitePrefs, ABatchIsSavedWholeOrNotAtAllAndReadsWaitForItsCommit) {
     EXPECT_EQ(store->GetString("levels"), "ball1=3");
 }
 
+// A full reset that keeps a few values: the wipe and the values written back after it are one save.
+TEST_F(SqlitePrefs, ADeleteAllInABatchIsSavedWithTheSetsAfterItOrNotAtAll) {
+    auto store = Open();
+    ASSERT_TRUE(store);
+    store->SetString("gold", "100");
+    store->SetInt("owned", 1);
+    auto reset = [&] {
+        PreferencesStore::Batch batch(*store);
+        store->SetString("dropped", "by the wipe after it");
+        store->DeleteAll();
+        EXPECT_EQ(store->GetString("gold"), "100");  // reads wait for the commit
+        store->SetInt("owned", 1);
+        return batch.Commit();
+    };
+    {
+        FullDisk full;
+        EXPECT_FALSE(reset());
+    }
+    EXPECT_EQ(store->GetString("gold"), "100");
+    EXPECT_FALSE(store->HasKey("dropped"));
+    EXPECT_EQ(store->UnsavedFailures(), 0u);
+    EXPECT_TRUE(reset());
+    EXPECT_FALSE(store->HasKey("gold"));
+    EXPECT_FALSE(store->HasKey("dropped"));
+    EXPECT_EQ(store->GetInt("owned"), 1);
+    store.reset();
+    store = Open();
+    ASSERT_TRUE(store);
+    EXPECT_FALSE(store->HasKey("gold"));
+    EXPECT_FALSE(store->HasKey("dropped"));
+    EXPECT_EQ(store->GetInt("owned"), 1);
+}
+
 // The value of `key` in the database file itself, leaving out whatever still waits in its -wal.
 std::optional<std::string> InMainFile(const std::string& file, const std::string& key) {
     sqlite3* raw = nullptr;

@@ -3,12 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <map>
 #include <string>
 
 #include "economy/GoldManager.h"
+#include "monetisation/AdEntitlement.h"
+#include "monetisation/AdMobManager.h"
+#include "monetisation/IAPManager.h"
 #include "platform/scene/World.h"
 #include "scene/ViewPetCustom.h"
+#include "tests/support/FailingCommitStore.h"
 #include "tests/support/GameFixture.h"
+#include "tests/support/KilledAtWriteStore.h"
 
 namespace wobble {
 namespace {
@@ -88,6 +94,79 @@ TEST_F(CustomDataManagerTest, ResetErasesAllButAnOwnedAdRemovalAndReloadsTheWall
         EXPECT_FALSE(memory_prefs.HasKey("petName"));
         EXPECT_DOUBLE_EQ(GoldManager::GetInstance().Gold(), 1);  // the wallet listened
     }
+}
+
+// A save with an ad removal and granted orders, both of which a reset keeps.
+const std::map<std::string, PreferencesStore::Value> kOwnedSave = {
+    {AdEntitlement::kKey, 1},
+    {IAPManager::PREFS_GRANTED, std::string("tx-1|tx-2")},
+    {"petName", std::string("Pip")},
+    {"isClear", 4},
+    {"custom_eye", 3},
+};
+
+class CustomDataManagerResetTest : public CustomDataManagerTest {
+protected:
+    // Starts the game on `store` with the real hooks that keep purchases across a reset.
+    void StartOn(PreferencesStore& store) {
+        prefs = &store;
+        Install();
+        test::ResetGameState();
+        AdMobManager::InstallLinks();
+        CustomDataManager::keep_purchases = &IAPManager::KeepAcrossReset;
+    }
+    // The stores the cases made are gone by now.
+    void TearDown() override {
+        prefs = &memory_prefs;
+        Install();
+        CustomDataManagerTest::TearDown();
+    }
+};
+
+// Killed after each number of writes in turn, a restart finds the save before the reset or the whole
+// reset with the purchases kept, never the wipe without them (an open order would be granted again).
+TEST_F(CustomDataManagerResetTest, KilledAtAnyWriteTheSaveIsTheOldOneOrTheWholeReset) {
+    bool saw_old = false, saw_reset = false;
+    for (int landing = 0;; ++landing) {
+        SCOPED_TRACE("writes landed " + std::to_string(landing));
+        test::KilledAtWriteStore killed(kOwnedSave, landing);
+        StartOn(killed);
+        ASSERT_TRUE(M().Reset());
+        const auto& disk = killed.Disk();
+        if (disk == kOwnedSave) {
+            saw_old = true;
+        } else {
+            saw_reset = true;
+            EXPECT_EQ(disk.count(AdEntitlement::kKey) ? std::get<int>(disk.at(AdEntitlement::kKey)) : 0, 1);
+            ASSERT_TRUE(disk.count(IAPManager::PREFS_GRANTED));
+            EXPECT_EQ(std::get<std::string>(disk.at(IAPManager::PREFS_GRANTED)), "tx-1|tx-2");
+            for (const char* wiped : {"petName", "isClear", "custom_eye"})
+                EXPECT_EQ(disk.count(wiped), 0u) << wiped;
+        }
+        if (landing > killed.Writes()) break;
+    }
+    EXPECT_TRUE(saw_old);
+    EXPECT_TRUE(saw_reset);
+}
+
+TEST_F(CustomDataManagerResetTest, AResetThatCannotBeSavedChangesNothingAndRaisesNoEvent) {
+    test::FailingCommitStore full;
+    for (const auto& [key, value] : kOwnedSave) {
+        if (const int* i = std::get_if<int>(&value)) full.SetInt(key, *i);
+        if (const auto* text = std::get_if<std::string>(&value)) full.SetString(key, *text);
+    }
+    StartOn(full);
+    int resets = 0;
+    ScopedConnection c = M().OnReset().Add([&] { ++resets; });
+    full.fail = true;
+    EXPECT_FALSE(M().Reset());
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(full.Values(), kOwnedSave);
+    full.fail = false;
+    EXPECT_TRUE(M().Reset());
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(full.GetString(IAPManager::PREFS_GRANTED), "tx-1|tx-2");
+    EXPECT_FALSE(full.HasKey("petName"));
 }
 
 TEST_F(CustomDataManagerTest, PartViewShowsExactlyTheChosenVariant) {

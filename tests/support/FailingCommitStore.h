@@ -12,8 +12,8 @@ public:
     bool fail = false;
 
 protected:
-    bool CommitChanges(const std::vector<Change>& changes) override {
-        return !fail && MemoryPreferencesStore::CommitChanges(changes);
+    bool CommitChanges(const std::vector<Change>& changes, bool delete_all_first) override {
+        return !fail && MemoryPreferencesStore::CommitChanges(changes, delete_all_first);
     }
 };
 

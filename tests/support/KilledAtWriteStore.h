@@ -16,7 +16,7 @@ public:
         : disk_(start), landing_(writes_that_land) {
         std::vector<Change> all;
         for (const auto& [key, value] : start) all.emplace_back(key, value);
-        MemoryPreferencesStore::CommitChanges(all);
+        MemoryPreferencesStore::CommitChanges(all, false);
     }
 
     void SetInt(const std::string& key, int value) override {
@@ -37,6 +37,7 @@ public:
     }
     void DeleteAll() override {
         MemoryPreferencesStore::DeleteAll();
+        if (InBatch()) return;
         if (writes_++ < landing_) disk_.clear();
     }
 
@@ -46,10 +47,13 @@ public:
     int Writes() const { return writes_; }
 
 protected:
-    bool CommitChanges(const std::vector<Change>& changes) override {
-        MemoryPreferencesStore::CommitChanges(changes);
+    bool CommitChanges(const std::vector<Change>& changes, bool delete_all_first) override {
+        MemoryPreferencesStore::CommitChanges(changes, delete_all_first);
         ++writes_;
-        if (writes_ <= landing_) Apply(changes);
+        if (writes_ <= landing_) {
+            if (delete_all_first) disk_.clear();
+            Apply(changes);
+        }
         return true;
     }
 

@@ -34,6 +34,8 @@ const Screen kScreens[] = {
     {"upgrade", "SceneGame", 110, "at 20 tap 204 916\n"},
     {"customise", "SceneGame", 110, "at 20 tap 88 1042\n"},
     {"gallery", "gallery", 39, ""},
+    // The fever popup waiting for its start button, the rays behind its coin turning.
+    {"fever", "SceneGame", 100, "at 10 tap @btns_bottom/btn_more\nat 30 tap @PopupGift/pop_gift/btn_close\n"},
 };
 
 void PrintTo(const Screen& s, std::ostream* os) {

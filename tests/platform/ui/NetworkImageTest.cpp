@@ -46,10 +46,11 @@ TEST_P(NetworkImageDecode, DecodesWithinTheCapAndRefusesLarger) {
     }
     EXPECT_EQ(picture->Width(), c.w);
     EXPECT_EQ(picture->Height(), c.h);
-    const std::uint32_t left = picture->Pixels()[static_cast<std::size_t>(c.h / 2) * c.w + 2];
-    EXPECT_GT((left >> 16) & 0xFF, 200u) << "the left half is red";
-    EXPECT_LT(left & 0xFF, 90u);
-    EXPECT_EQ(left >> 24, 0xFFu);
+    // RGBA bytes, as video frames come.
+    const std::uint8_t* left = picture->Pixels().data() + (static_cast<std::size_t>(c.h / 2) * c.w + 2) * 4;
+    EXPECT_GT(left[0], 200u) << "the left half is red";
+    EXPECT_LT(left[2], 90u);
+    EXPECT_EQ(left[3], 0xFFu);
     EXPECT_EQ(DecodedPicture::LivePictures(), before + 1);
     picture.reset();
     EXPECT_EQ(DecodedPicture::LivePictures(), before);
