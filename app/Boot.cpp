@@ -55,6 +55,8 @@
 #include "shell/GameSceneManager.h"
 #include "shell/SceneSplash.h"
 #include "tutorial/PopupAsk.h"
+#include "tutorial/PopupTutorialPremium.h"
+#include "tutorial/TutoriHand.h"
 #include "tutorial/TutorialMarks.h"
 
 namespace wobble {
@@ -111,6 +113,8 @@ void Boot::Start() {
     RegisterMissionsPopup();
     PopupRetention::Register();
     PopupAsk::Register();
+    PopupTutorialPremium::Register();
+    TutoriHand::InstallLinks();
     RateManager::InstallLinks();
     RegisterAD2xWidgets();
     TestAdMob::Register();

@@ -8,6 +8,7 @@
 #include "scene/SceneGame.h"
 #include "services/SoundManager.h"
 #include "shell/GameSceneManager.h"
+#include "tutorial/TutoriHand.h"
 
 namespace wobble {
 
@@ -37,6 +38,7 @@ void CyclingRide::SetEndingPresentationHidden(SceneGame& scene, bool hidden) {
     for (const char* path : {"scrollview/area/map", "scrollview/area/door", "scrollview/area/can",
                              "UI/tf_name", "UI/ui_state", "UI/ui_left", "btns_bottom", "bg_ui"})
         Show(root, path, !hidden);
+    TutoriHand::GetInstance().SetPhaseLock(hidden);
     if (Node* pile = root->Find("scrollview/area/mc_can_pile")) {
         if (hidden)
             pile->SetActive(false);

@@ -8,6 +8,7 @@
 #include "progression/ViewUpgradeSlot.h"
 #include "scene/SceneGame.h"
 #include "services/SoundManager.h"
+#include "tutorial/TutoriHand.h"
 
 namespace wobble {
 
@@ -28,6 +29,7 @@ void EscapeButton::OnDisable() {
 void EscapeButton::OnClick() {
     SceneGame* scene = SceneGame::GetInstance();
     if (!scene || scene->State() != GameState::NONE) return;
+    TutoriHand::GetInstance().OnEscapeDown();
     SoundManager& sound = SoundManager::GetInstance();
     if (UpgradeManager::GetLevel(UpgradeManager::kKey) > 0 || !UpgradeManager::Upgrade(UpgradeManager::kKey)) {
         sound.PlaySFX("sound_cannot");

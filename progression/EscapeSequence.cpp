@@ -22,6 +22,7 @@
 #include "scene/SceneGame.h"
 #include "services/NotificationManager.h"
 #include "services/SoundManager.h"
+#include "tutorial/TutoriHand.h"
 
 namespace wobble {
 
@@ -83,6 +84,8 @@ bool EscapeSequence::MendInterruptedStoryEscape() {
 void EscapeSequence::BeginEscapeInputLock(SceneGame& scene) {
     scene.isEnableBack = false;
     scene.RemoveEvent();
+    TutoriHand::GetInstance().SetBtnsMouseEnabled(false);
+    TutoriHand::GetInstance().SetPhaseLock(true);
     SetEnding2Hud(scene, true);
     if (DoorObject* door = TheDoor(scene)) door->SetClickEnabled(false);
     SetManualScroll(scene, false);
@@ -90,6 +93,8 @@ void EscapeSequence::BeginEscapeInputLock(SceneGame& scene) {
 
 void EscapeSequence::EndEscapeInputLock(SceneGame& scene) {
     SetEnding2Hud(scene, false);
+    TutoriHand::GetInstance().SetBtnsMouseEnabled(true);
+    TutoriHand::GetInstance().SetPhaseLock(false);
     if (DoorObject* door = TheDoor(scene)) door->SetClickEnabled(true);
     SetManualScroll(scene, true);
     scene.SetOptionButtonsActive(true);

@@ -24,6 +24,7 @@
 #include "services/FirebaseAnalyticsManager.h"
 #include "services/HapticManager.h"
 #include "services/SoundManager.h"
+#include "tutorial/TutoriHand.h"
 #include "tutorial/TutorialMarks.h"
 
 namespace wobble {
@@ -152,6 +153,7 @@ void BallGame::Update(float) {
 void BallGame::OnClickBall() {
     HapticManager::Play(HapticManager::Level::Small);
     ScoreUp();
+    TutoriHand::GetInstance().RemoveTutoriBall();
     if (BallObject* ball = Ball()) ball->pause_ = false;
     BallBonus();
     BallTose();
@@ -202,6 +204,7 @@ void BallGame::BallTose() {
         p->SetState(PetState::STAY);
         p->SetState(PetState::JUMP);
     }
+    TutoriHand::GetInstance().TutoriBall();
 }
 
 void BallGame::OnBallBound(const std::string& type) {
@@ -223,6 +226,7 @@ void BallGame::OnBallBound(const std::string& type) {
 }
 
 void BallGame::RemoveGame() {
+    TutoriHand::GetInstance().RemoveTutoriBall();  // the last toss's "tap" hint goes with the game
     isClickEnable = false;
     running = false;
     score = 0;

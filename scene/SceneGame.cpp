@@ -14,7 +14,6 @@
 #include "missions/MissionTracker.h"
 #include "missions/PopupDailyQuest.h"
 #include "missions/PopupRetention.h"
-#include "missions/QuestGuide.h"
 #include "missions/RedDotPulse.h"
 #include "platform/Random.h"
 #include "platform/Services.h"
@@ -31,6 +30,7 @@
 #include "progression/EscapeButton.h"
 #include "progression/EscapeSequence.h"
 #include "progression/PopupKey.h"
+#include "progression/ViewUpgrade.h"
 #include "scene/AutoScroller.h"
 #include "scene/BallGame.h"
 #include "scene/CustomDataManager.h"
@@ -51,6 +51,7 @@
 #include "shell/GameSceneManager.h"
 #include "shell/PopupManager.h"
 #include "tutorial/AskBonusManager.h"
+#include "tutorial/TutoriHand.h"
 #include "tutorial/TutorialMarks.h"
 
 namespace wobble {
@@ -160,6 +161,7 @@ void SceneGame::OnEnable() {
 }
 
 void SceneGame::OnDisable() {
+    TutoriHand::GetInstance().Remove();
     RemoveEvent();
     NodeTimers::Cancel(key_hint_);
     if (Current() == this) Current() = nullptr;
@@ -255,6 +257,21 @@ void SceneGame::InitGameButtons() {
     SetAttendMissionActive(true);
     Show(Find("btns_bottom/btn_purchase2"), false);
     Show(Find("UI/ui_right/btn_purchase_mini"), false);
+    TutoriHand::Buttons buttons;
+    buttons.custom = Find("btns_bottom/btn_custom");
+    buttons.food = Find("btns_bottom/btn_food");
+    buttons.washing = Find("btns_bottom/btn_washing");
+    buttons.ball = Find("btns_bottom/btn_ball");
+    buttons.cycling = Find("btns_bottom/btn_cycling");
+    buttons.more = Find("btns_bottom/btn_more");
+    buttons.shop2 = Find("btns_bottom/btn_shop2");
+    buttons.escape = Find("btns_bottom/btn_escape");
+    buttons.key = Find("btns_bottom/btn_key");
+    buttons.purchase = Find("btns_bottom/btn_purchase2");
+    buttons.gem = Find("btns_bottom/btn_purchase2/viewGem");
+    TutoriHand::GetInstance().Init(buttons, [h = handle()](Node* button) {
+        if (auto* s = Resolve<SceneGame>(h)) s->FxUnlock(button);
+    });
     ApplyClearHud();
     if (Node* pile = Find("scrollview/area/mc_can_pile"))
         if (auto* clip = pile->GetComponent<MovieClipObject>()) GoldManager::GetInstance().SetCanPile(clip);
@@ -432,7 +449,7 @@ void SceneGame::OnClickBall() {
 }
 
 void SceneGame::OnClickCycling() {
-    if (state_game != GameState::NONE) return;
+    if (state_game != GameState::NONE || TutoriHand::GetInstance().TryOpenTutoriPremium()) return;
     state_game = GameState::CYCLE;
     Pet* pet = ThePet();
     if (pet) {
@@ -494,11 +511,14 @@ void SceneGame::OnClickKeyAni() {
 }
 
 void SceneGame::OnClickKey() {
-    if (state_game == GameState::NONE) PopupKey::Create();
+    if (state_game != GameState::NONE) return;
+    TutoriHand::GetInstance().OnKeyDown();
+    PopupKey::Create();
 }
 
 void SceneGame::OnClickShop2() {
     if (state_game != GameState::NONE) return;
+    TutoriHand::GetInstance().RemoveTutori();
     if (open_upgrades) {
         open_upgrades();
     } else {
@@ -512,12 +532,14 @@ void SceneGame::OnClickShop2() {
 
 void SceneGame::OnClickMore() {
     if (state_game != GameState::NONE) return;
+    TutoriHand::GetInstance().OnGiftDown();
     FirebaseAnalyticsManager::Log("game-gift");
     PopupGift::Create();
 }
 
 void SceneGame::SetShopHud(bool open) {
     GameHud* hud = node()->GetComponent<GameHud>();
+    TutoriHand::GetInstance().SetPhaseLock(open);
     if (open) {
         for (const char* path :
              {"UI/ui_right/btn_option", "UI/ui_right/btn_attend", "UI/ui_right/btn_mission",
@@ -620,6 +642,7 @@ void SceneGame::EffectButton(Node* button) {
 void SceneGame::FxUnlock(Node* button) {
     if (!button) return;
     button->SetActive(true);
+    TutoriHand::GetInstance().UpdateBtnBG();
     EffectButton(button);
 }
 
@@ -661,16 +684,12 @@ void SceneGame::GoTo(QuestDest dest) {
             return;
         }
         case QuestDest::Upgrade:
-            if (open_upgrades) {
-                open_upgrades();
-            } else {
-                PopupManager::GetInstance().Open("PopupUpgrade");
-            }
+            OnClickShop2();  // with the lesson's hand put away, as the button does
             return;
         default:
             return;
     }
-    QuestGuide::Show(Find(button));
+    TutoriHand::GetInstance().ShowGuide(Find(button));
 }
 
 namespace {
@@ -695,10 +714,25 @@ void RisingGoldLabel(const SceneGame::GoldRewardFx& reward) {
         });
     Tweens::ColorTo(t, Color{1, 0.77f, 0.24f, 0}, 0.8f, Ease::InQuad);
 }
+
+
+// The upgrades button asks for a look once its next upgrade is affordable; its "new" badge pops in.
+void Punch(const char* path, Vec2 from, float seconds) {
+    SceneGame* game = SceneGame::GetInstance();
+    Node* n = game ? game->node()->Find(path) : nullptr;
+    if (!n || !n->ActiveInHierarchy()) return;
+    Tweens::KillAll(n->Handle());
+    n->scale = from;
+    Tweens::ScaleTo(n, Vec2{1, 1}, seconds, Ease::OutBack);
+}
 }  // namespace
 
 void RegisterSceneGame() {
     if (!SceneGame::show_gold_effect) SceneGame::show_gold_effect = RisingGoldLabel;
+    if (!ViewUpgrade::on_shop_attention)
+        ViewUpgrade::on_shop_attention = [] { Punch("btns_bottom/btn_shop2/image", {1.3f, 1.3f}, 0.6f); };
+    if (!ViewUpgrade::on_badge_pop)
+        ViewUpgrade::on_badge_pop = [] { Punch("btns_bottom/btn_shop2/image/mc_new", {0.2f, 0.2f}, 0.35f); };
     Templates::RegisterComponent("SceneGame", [](Node& n, TemplateFields&) { n.AddComponent<SceneGame>(); });
     World::Get().RegisterScene("SceneGame", [] { return Templates::Instantiate("Prefabs/Scenes/Game"); });
 }

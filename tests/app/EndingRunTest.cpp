@@ -25,7 +25,7 @@ TEST_F(EndingRun, TheCyclingButtonPaysOneCan) {
         game.Play(
             {.frames = 900,
              .scene = "game",
-             .seed = R"({"isClear": 2, "firstName": "Pip", "petName": "Pip", "UpgradeManager.data": ")" +
+             .seed = R"({"isClear": 2, "firstName": "Pip", "petName": "Pip", "tutori_newMark": "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,1", "UpgradeManager.data": ")" +
                      std::string(kUpgrades) + R"(", "GoldManager.gold": "100"})",
              .script = "at 30 tap @btns_bottom/btn_cycling\n",
              .max_wall_sec = 180}),

@@ -18,7 +18,7 @@ void Play(const test::GameRun& game, int frames, const std::string& seed, const 
 TEST(EscapeRun, TheStoryEscapeSpends999GoldAndPaysTenKeysThenTheScreenIsBack) {
     const test::GameRun game("escaperun");
     // Exactly the price and no income (no sec1), so the gold left is exactly 0.
-    Play(game, 2260, R"({"isClear": 2, "firstName": "Pip", "petName": "Pip",
+    Play(game, 2260, R"({"isClear": 2, "firstName": "Pip", "petName": "Pip", "tutori_newMark": "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,1",
         "UpgradeManager.data": "ball1=1", "GoldManager.gold": "999"})",
          "at 30 tap @btns_bottom/btn_escape\n"
          "at 1320 tap @Ending2Dark/btn_click\n"

@@ -32,7 +32,8 @@ TEST(FeverRun, TheFirstRoundComesFreeThenSharingStartsACountedOneAndTheCooldownH
                            "at 10 tap @btns_bottom/btn_more\nat 30 tap @PopupGift/pop_gift/btn_close\n"
                            "at 60 tap @PopupFever/pop_fever/btn_wait\n",
                            420,
-                           R"({"isClear": 2, "firstName": "Pip", "petName": "Pip", "RateManager.rated": 1,
+                           R"({"isClear": 2, "firstName": "Pip", "petName": "Pip", "tutori_newMark": "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,1",
+                               "RateManager.rated": 1,
                                "UpgradeManager.data": "ball1=3;sec1=2;quality1=2"})",
                            ""),
               0);

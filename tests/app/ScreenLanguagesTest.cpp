@@ -64,6 +64,7 @@
 #include "tests/support/ScreenFixture.h"
 #include "tests/support/TestPictures.h"
 #include "tutorial/AskBonusManager.h"
+#include "tutorial/PopupTutorialPremium.h"
 
 namespace wobble {
 namespace {
@@ -263,6 +264,18 @@ const std::vector<ScreenCase>& Screens() {
         {"language", "{}", "SceneTitle", "PopupLocal", [](const ScreenKit&) { PopupLocal::Create(); }},
         {"game", kPlayingSave, "SceneGame", nullptr, nullptr},
         {"game_stage1", R"({"isClear": 2})", "SceneGame", nullptr, nullptr},
+        {"tutorial_premium", R"({"isClear": 2})", "SceneGame", "PopupTutorialPremium",
+         [](const ScreenKit&) { ASSERT_NE(PopupTutorialPremium::Create(), nullptr); }},
+        {"tutorial_premium_fill", R"({"isClear": 2})", "SceneGame", "PopupTutorialPremium",
+         [](const ScreenKit& kit) {
+             PopupTutorialPremium* lesson = PopupTutorialPremium::Create();
+             ASSERT_NE(lesson, nullptr);
+             kit.frames(20);
+             // Page two as "done" shows it; the fill that closes it a second later is not started here.
+             for (auto [path, on] : {std::pair{"dimmed", false}, {"pop_premium/mc_tutori_premium_1", false},
+                                     {"pop_premium/mc_tutori_premium_2", true}})
+                 lesson->node()->Find(path)->SetActive(on);
+         }},
         {"game_not_enough", kPlayingSave, "SceneGame", nullptr,
          [](const ScreenKit&) { SceneGame::GetInstance()->PlayNotEnough(); }, 0, "Scene/Game/fx_not_enough/"},
         {"ball_game", kPlayingSave, "SceneGame", nullptr,

@@ -13,7 +13,7 @@
 #include "fever/PopupFever.h"
 #include "missions/DailyQuestRow.h"
 #include "missions/MissionTracker.h"
-#include "missions/QuestGuide.h"
+#include "tutorial/TutoriHand.h"
 #include "missions/QuestStore.h"
 #include "platform/scene/World.h"
 #include "platform/ui/Button.h"
@@ -244,18 +244,17 @@ TEST_F(PopupDailyQuestTest, GoNowClosesThePopupAndLeadsToTheActivity) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(static_cast<int>(c.tab)) + "/" + std::to_string(c.index));
         opened.clear();
-        if (Node* old = FxLayer().Find(QuestGuide::kName)) old->Destroy();
+        TutoriHand::GetInstance().RemoveGuide();
         Frames(1);
         PopupDailyQuest* popup = Open();
         popup->SelectTab(c.tab);
         popup->OnRowAction(c.index, false);
         EXPECT_FALSE(popup->node()->ActiveSelf());
         EXPECT_EQ(opened, c.opened);
-        Node* hand = FxLayer().Find(QuestGuide::kName);
-        ASSERT_EQ(hand != nullptr && !hand->IsDestroyed(), c.guide != nullptr);
+        Node* hand = TutoriHand::GetInstance().Guide();
+        ASSERT_EQ(hand != nullptr, c.guide != nullptr);
         if (c.guide) {
-            const Vec2 target = game->node()->Find(c.guide)->LocalToWorld({0, 0});
-            EXPECT_NEAR(hand->LocalToWorld({0, 0}).x - target.x, 34, 1);
+            EXPECT_EQ(hand->Parent(), game->node()->Find(c.guide));
         }
     }
     // The shop waits while a care action runs; the hand leaves after a few seconds.
@@ -263,8 +262,8 @@ TEST_F(PopupDailyQuestTest, GoNowClosesThePopupAndLeadsToTheActivity) {
     opened.clear();
     game->GoTo(QuestDest::Shop);
     EXPECT_EQ(opened, "");
-    Frames(static_cast<int>(QuestGuide::kShow_sec / 0.05) + 2);
-    EXPECT_EQ(FxLayer().Find(QuestGuide::kName), nullptr);
+    Frames(static_cast<int>(TutoriHand::kGuideShow_sec / 0.05) + 2);
+    EXPECT_EQ(TutoriHand::GetInstance().Guide(), nullptr);
 }
 
 TEST_F(PopupDailyQuestTest, TheMissionsButtonsRedDotShowsWhatIsLeftToClaim) {

@@ -23,6 +23,7 @@ protected:
     void SetUp() override {
         GameSceneFixture::SetUp();
         memory_prefs.SetString("GoldManager.gold", "100");
+        memory_prefs.SetString("tutori_newMark", "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,1");  // past the premium lesson
         OpenGame(2, "ball1=3;quality1=4");
         analytics.events.clear();
     }

@@ -4,6 +4,7 @@
 
 #include "economy/EconomyLinks.h"
 #include "economy/GoldManager.h"
+#include "economy/UpgradeManager.h"
 #include "platform/Random.h"
 #include "platform/scene/World.h"
 #include "scene/Pet.h"
@@ -82,6 +83,7 @@ TEST_F(SceneGameTest, RepeatedTapsOnOneSpotAreCaughtAsAutomated) {
 
 TEST_F(SceneGameTest, TapsPayTheBallTotalFromStageTwo) {
     memory_prefs.SetString("UpgradeManager.data", "ball1=1");
+    UpgradeManager::Unload();  // the screen's lessons have read the levels already
     GoldManager& wallet = GoldManager::GetInstance();
     wallet.SetGold(10);
     game->OnPetTouch({0, 0});  // stage 1: nothing

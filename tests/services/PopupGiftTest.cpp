@@ -99,6 +99,7 @@ TEST_F(PopupGiftTest, ASharedPageDuringTheCooldownOpensNoFever) {
 }
 
 TEST_F(PopupGiftTest, TheGiftButtonOpensThePopupOnlyBetweenActivities) {
+    memory_prefs.SetInt("isClear", 4);  // past the lessons, which keep the gift hidden at first
     Node* root = World::Get().SceneRoot().CreateChild("game");
     root->CreateChild("scrollview")->CreateChild("area")->CreateChild("pet")->AddComponent<Pet>();
     Node* gift = root->CreateChild("btns_bottom")->CreateChild("btn_more");

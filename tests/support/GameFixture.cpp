@@ -25,6 +25,7 @@
 #include "services/NotificationManager.h"
 #include "services/PopupCoupon.h"
 #include "services/SoundManager.h"
+#include "tutorial/TutoriHand.h"
 #include "tutorial/TutorialMarks.h"
 
 namespace wobble::test {
@@ -38,6 +39,7 @@ void ResetGameState() {
     UpgradeManager::OnNewSlot.Clear();
     FirebaseManager::GetInstance().Reset();
     TutorialMarks::Unload();
+    TutoriHand::DestroyInstance();
     CustomDataManager::DestroyInstance();
     CustomDataManager::is_ad_removal_owned = nullptr;
     CustomDataManager::restore_ad_removal = nullptr;

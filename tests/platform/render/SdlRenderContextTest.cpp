@@ -104,6 +104,7 @@ std::string Shoot(const Screen& s, const std::string& dir, bool reference) {
     if (*s.scene) {
         std::ofstream(dir + "/seed.json")
             << R"({"isClear": 2, "firstName": "Pip", "petName": "Pip", "UpgradeManager.data": "ball1=3;sec1=2",
+                  "tutori_newMark": "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,1",
                   "GoldManager.gold": "5000"})";
         argv.insert(argv.end(), {"--scene", s.scene, "--seed", dir + "/seed.json"});
     }
