@@ -5,7 +5,8 @@
 //
 // Later stretches start on the game screen, as a returning player's title leads there. Where the real
 // game asks for days of play between two stretches, a seed stands for them: gold for the upgrades, and
-// the twenty upgrades the doubled escape needs. Nothing else is seeded.
+// the twenty upgrades the doubled escape needs; and the lessons to stage 2 are taken by a seed of their
+// marks. Nothing else is seeded.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -85,6 +86,14 @@ private:
     std::unique_ptr<test::RunningService> service_;
 };
 
+// The lessons' marks with mark 15 (the first premium can) set: the lessons that lead to stage 2 taken.
+std::string PastTheLessons(std::string marks) {
+    constexpr std::size_t kFirstPremiumCan = 15;
+    while (marks.size() < kFirstPremiumCan * 2 + 1) marks += marks.empty() ? "0" : ",0";
+    marks[kFirstPremiumCan * 2] = '1';
+    return marks;
+}
+
 // Plays everything in order, keeping the pictures in the folder pictures; their paths go to kept.
 void PlayThrough(const std::string& pictures, std::vector<std::string>* kept) {
     std::filesystem::create_directories(pictures);
@@ -127,7 +136,8 @@ void PlayThrough(const std::string& pictures, std::vector<std::string>* kept) {
         play.Stretch("upgrades",
                      {.frames = 187,
                       .scene = "game",
-                      .seed = R"({"GoldManager.gold": "100000"})",
+                      .seed = R"({"GoldManager.gold": "100000", "isClear": 2, "tutori_newMark": ")" +
+                              PastTheLessons(game.Store()->GetString("tutori_newMark")) + "\"}",
                       .script = s.str(),
                       .extra = {"--fixed-dt", "0.05"}},
                      {{34, "upgrade_help"}, {157, "upgrade_level20"}, {186, "upgrade_step"}});
