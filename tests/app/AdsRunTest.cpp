@@ -2,19 +2,15 @@
 // the title, the ad removal's quick start, and the x2 button paying a watched rewarded ad.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <vector>
 
 #include "platform/SqlitePreferencesStore.h"
-#include "tests/support/ChildProcess.h"
-#include "tests/support/TestPaths.h"
+#include "tests/support/GameRun.h"
 
 namespace wobble {
 namespace {
-
-const std::string kGame = std::string(WOBBLE_BINARY_DIR) + "/app/wobble-roo";
 
 struct AdsPlay {
     std::string dir, data;
@@ -44,38 +40,21 @@ struct AdsPlay {
 
 AdsPlay Play(const std::string& label, const std::string& seed, const std::string& scenario, int frames,
              const std::string& scene = "", const std::string& script = "") {
+    const test::GameRun game(label);
+    EXPECT_EQ(game.Play({.frames = frames,
+                         .scene = scene,
+                         .seed = seed,
+                         .script = script,
+                         .sim = scenario,
+                         .max_wall_sec = 180}),
+              0);
     AdsPlay run;
-    run.dir = test::MakeTempDir(label);
-    run.data = run.dir + "/data";
-    std::ofstream(run.dir + "/seed.json") << seed;
-    std::ofstream(run.dir + "/sim.json") << scenario;
-    std::vector<std::string> args = {kGame,
-                                     "--headless",
-                                     "--fast",
-                                     "--frames",
-                                     std::to_string(frames),
-                                     "--data-dir",
-                                     run.data,
-                                     "--seed",
-                                     run.dir + "/seed.json",
-                                     "--sim",
-                                     run.dir + "/sim.json",
-                                     "--service-url",
-                                     "http://127.0.0.1:9"};
-    if (!scene.empty()) args.insert(args.end(), {"--scene", scene});
-    if (!script.empty()) {
-        std::ofstream(run.dir + "/play.script") << script;
-        args.insert(args.end(), {"--script", run.dir + "/play.script"});
-    }
-    test::ChildProcess game(args);
-    EXPECT_EQ(game.Wait(180), 0);
-    std::ifstream in(run.data + "/ads.jsonl");
+    run.dir = game.dir;
+    run.data = game.data;
+    std::istringstream in(game.DataFile("ads.jsonl"));
     for (std::string line; std::getline(in, line);)
         run.ads.push_back(nlohmann::json::parse(line, nullptr, false));
-    std::ifstream log(run.data + "/wobble.log");
-    std::stringstream ss;
-    ss << log.rdbuf();
-    run.log = ss.str();
+    run.log = game.Log();
     return run;
 }
 

@@ -5,14 +5,10 @@
 #include <sstream>
 
 #include "platform/SqlitePreferencesStore.h"
-#include "tests/support/ChildProcess.h"
-#include "tests/support/TestPaths.h"
+#include "tests/support/GameRun.h"
 
 namespace wobble {
 namespace {
-
-const std::string kGame = std::string(WOBBLE_BINARY_DIR) + "/app/wobble-roo";
-const std::string kService = std::string(WOBBLE_BINARY_DIR) + "/service/wobble-service";
 
 // Opens the coupon popup from the options' bonus section (its gifts are taken), then enters each code in
 // turn, 80 frames apart.
@@ -30,40 +26,37 @@ std::string EnterCodes(const std::vector<std::string>& codes) {
     return s.str();
 }
 
-// A run on the save in dir, in real time so each answer is in before the next code (80 frames are 1.3 s);
-// the first run starts from dir's seed.
-int RunGame(const std::string& dir, const std::string& url, const std::string& script, int frames,
-            bool seed) {
-    std::ofstream(dir + "/play.script") << script;
-    std::vector<std::string> argv = {
-        kGame,        "--headless",  "--frames", std::to_string(frames), "--scene",       "game",
-        "--data-dir", dir + "/data", "--script", dir + "/play.script",   "--service-url", url};
-    if (seed) argv.insert(argv.end(), {"--seed", dir + "/seed.json"});
-    test::ChildProcess game(argv);
-    return game.Wait(120);
+// A run on the save, in real time so each answer is in before the next code (80 frames are 1.3 s);
+// the first run starts from the seed.
+int RunGame(const test::GameRun& game, const std::string& url, const std::string& script, int frames,
+            const std::string& seed = "") {
+    return game.Play({.frames = frames,
+                      .scene = "game",
+                      .seed = seed,
+                      .script = script,
+                      .service_url = url,
+                      .fast = false});
 }
 
 TEST(CouponRun, ACodeFromTheTablePaysOnceAndTheRestChangeNothing) {
-    const std::string dir = test::MakeTempDir("couponrun");
-    std::ofstream(dir + "/coupons.json") << R"({"coupons": {"TESTGEMS": 35}})";
-    // Today's attendance counts as taken, so the calendar does not open by itself over the game screen.
-    std::ofstream(dir + "/seed.json") << R"({"isClear": 4, "GoldManager.gem": 5, "attend-day-key": 999999,
-        "newMark_61": 1, "newMark_60": 1, "newMark_57": 1})";
-    test::ChildProcess service({kService, "--port", "0", "--coupons", dir + "/coupons.json"});
-    const std::string line = service.WaitForLine("wobble-service listening on ", 10);
-    ASSERT_FALSE(line.empty());
-    const std::string url = line.substr(std::string("wobble-service listening on ").size());
+    const test::GameRun game("couponrun");
+    std::ofstream(game.dir + "/coupons.json") << R"({"coupons": {"TESTGEMS": 35}})";
+    const test::ServiceProcess service({"--coupons", game.dir + "/coupons.json"});
+    ASSERT_FALSE(service.Url().empty());
 
-    ASSERT_EQ(RunGame(dir, url, EnterCodes({" testGems", "  TestGEMS  ", "NOSUCHCODE"}), 300, true), 0);
-    std::string error;
+    // Today's attendance counts as taken, so the calendar does not open by itself over the game screen.
+    ASSERT_EQ(RunGame(game, service.Url(), EnterCodes({" testGems", "  TestGEMS  ", "NOSUCHCODE"}), 300,
+                      R"({"isClear": 4, "GoldManager.gem": 5, "attend-day-key": 999999,
+                          "newMark_61": 1, "newMark_60": 1, "newMark_57": 1})"),
+              0);
     {
-        auto store = SqlitePreferencesStore::Open(dir + "/data", &error);
-        ASSERT_TRUE(store) << error;
+        auto store = game.Store();
+        ASSERT_TRUE(store);
         EXPECT_EQ(store->GetInt("GoldManager.gem"), 40);
         EXPECT_EQ(store->GetString("CouponManager.coupon"), "TESTGEMS");
     }
-    EXPECT_NE(test::ReadFile(dir + "/data/analytics.jsonl").find("\"coupon-TESTGEMS\""), std::string::npos);
-    const std::string log = test::ReadFile(dir + "/data/wobble.log");
+    EXPECT_NE(game.Analytics().find("\"coupon-TESTGEMS\""), std::string::npos);
+    const std::string log = game.Log();
     const auto used = log.find("message: already used");
     const auto invalid = log.find("message: not valid");
     EXPECT_NE(used, std::string::npos) << log;
@@ -71,13 +64,12 @@ TEST(CouponRun, ACodeFromTheTablePaysOnceAndTheRestChangeNothing) {
     EXPECT_LT(used, invalid);
 
     // No service: the code stays unredeemed, nothing is paid, and the player is told.
-    ASSERT_EQ(RunGame(dir, "http://127.0.0.1:9", EnterCodes({"OTHERCODE"}), 150, false), 0);
-    auto store = SqlitePreferencesStore::Open(dir + "/data", &error);
-    ASSERT_TRUE(store) << error;
+    ASSERT_EQ(RunGame(game, test::kOfflineUrl, EnterCodes({"OTHERCODE"}), 150), 0);
+    auto store = game.Store();
+    ASSERT_TRUE(store);
     EXPECT_EQ(store->GetInt("GoldManager.gem"), 40);
     EXPECT_EQ(store->GetString("CouponManager.coupon"), "TESTGEMS");
-    EXPECT_NE(test::ReadFile(dir + "/data/wobble.log").find("message: the service could not be reached"),
-              std::string::npos);
+    EXPECT_NE(game.Log().find("message: the service could not be reached"), std::string::npos);
 }
 
 }  // namespace

@@ -2,31 +2,17 @@
 // and a new name, then a restart that keeps the look and the name.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 
 #include "platform/SqlitePreferencesStore.h"
 #include "platform/TextNumbers.h"
-#include "tests/support/ChildProcess.h"
-#include "tests/support/TestPaths.h"
+#include "tests/support/GameRun.h"
 
 namespace wobble {
 namespace {
 
-const std::string kGame = std::string(WOBBLE_BINARY_DIR) + "/app/wobble-roo";
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 TEST(GameScreenRun, CareActivitiesBallLookAndNameAndTheyAreKept) {
-    const std::string dir = test::MakeTempDir("gamescreen");
-    const std::string data = dir + "/data";
-    std::ofstream(dir + "/seed.json") << R"({"isClear": 2, "firstName": "Pip", "petName": "Pip",
-                                             "UpgradeManager.data": "ball1=3", "GoldManager.gold": "100"})";
+    const test::GameRun game("gamescreen");
     // Every tap names what a player would touch: the chick, the bottom buttons, the ball, the panel's
     // third item and its close button, the name plate, the name field and the dialog's OK.
     std::ostringstream script;
@@ -40,19 +26,18 @@ TEST(GameScreenRun, CareActivitiesBallLookAndNameAndTheyAreKept) {
            << "at 1040 tap @UI/tf_name\nat 1080 tap @PopupName/tf_name\n";
     for (int i = 0; i < 16; ++i) script << "at " << 1085 + i << " key backspace\n";
     script << "at 1105 text \"Roo\"\nat 1120 tap @PopupName/pop_name/btn_ask_done\n";
-    std::ofstream(dir + "/play.script") << script.str();
-    {
-        test::ChildProcess game({kGame, "--headless", "--fast", "--frames", "1200", "--scene", "game",
-                                 "--data-dir", data, "--seed", dir + "/seed.json", "--script",
-                                 dir + "/play.script", "--service-url", "http://127.0.0.1:9"});
-        ASSERT_EQ(game.Wait(180), 0);
-    }
-    const std::string events = ReadAll(data + "/analytics.jsonl");
+    ASSERT_EQ(game.Play({.frames = 1200,
+                         .scene = "game",
+                         .seed = R"({"isClear": 2, "firstName": "Pip", "petName": "Pip",
+                                     "UpgradeManager.data": "ball1=3", "GoldManager.gold": "100"})",
+                         .script = script.str(),
+                         .max_wall_sec = 180}),
+              0);
+    const std::string events = game.Analytics();
     for (const char* e : {"\"game-food\"", "\"game-wasing\"", "\"game-ball\"", "\"game-custom\""})
         EXPECT_NE(events.find(e), std::string::npos) << e;
-    std::string error;
-    auto store = SqlitePreferencesStore::Open(data, &error);
-    ASSERT_TRUE(store) << error;
+    auto store = game.Store();
+    ASSERT_TRUE(store);
     EXPECT_EQ(store->GetInt("custom_head"), 2);
     EXPECT_EQ(store->GetString("petName"), "Roo");
     EXPECT_EQ(store->GetString("firstName"), "Roo");
@@ -63,13 +48,9 @@ TEST(GameScreenRun, CareActivitiesBallLookAndNameAndTheyAreKept) {
     store.reset();
 
     // A restart keeps the look and the name.
-    {
-        test::ChildProcess game({kGame, "--headless", "--fast", "--frames", "30", "--scene", "SceneGame",
-                                 "--data-dir", data, "--service-url", "http://127.0.0.1:9"});
-        ASSERT_EQ(game.Wait(60), 0);
-    }
-    store = SqlitePreferencesStore::Open(data, &error);
-    ASSERT_TRUE(store) << error;
+    ASSERT_EQ(game.Play({.frames = 30, .scene = "SceneGame", .max_wall_sec = 60}), 0);
+    store = game.Store();
+    ASSERT_TRUE(store);
     EXPECT_EQ(store->GetInt("custom_head"), 2);
     EXPECT_EQ(store->GetString("petName"), "Roo");
 }

@@ -3,7 +3,6 @@
 // exactly their rewards and are stored.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 
 #include "economy/GoldTimer.h"
@@ -11,14 +10,12 @@
 #include "economy/UpgradeManager.h"
 #include "platform/SqlitePreferencesStore.h"
 #include "platform/TextNumbers.h"
-#include "tests/support/ChildProcess.h"
 #include "tests/support/GameFixture.h"
-#include "tests/support/TestPaths.h"
+#include "tests/support/GameRun.h"
 
 namespace wobble {
 namespace {
 
-const std::string kGame = std::string(WOBBLE_BINARY_DIR) + "/app/wobble-roo";
 constexpr std::int64_t kWednesdayNoon = 1767787200000;  // 2026-01-07 12:00 UTC
 const int kDay = UtcKey::DayKey(kWednesdayNoon);
 const int kWeek = UtcKey::WeekKey(kWednesdayNoon);
@@ -26,19 +23,15 @@ const int kWeek = UtcKey::WeekKey(kWednesdayNoon);
 // Runs the game from seed with script, its device clock set to Wednesday noon; the store it left.
 std::unique_ptr<SqlitePreferencesStore> Play(const std::string& name, const std::string& seed,
                                              const std::string& script, int frames) {
-    const std::string dir = test::MakeTempDir(name);
-    std::ofstream(dir + "/seed.json") << seed;
-    std::ofstream(dir + "/play.script") << script;
+    const test::GameRun run(name);
     const auto offset = kWednesdayNoon - SystemClock().UtcNowMs();
-    test::ChildProcess game({kGame, "--headless", "--fast", "--frames", std::to_string(frames), "--scene",
-                             "SceneGame", "--data-dir", dir + "/data", "--seed", dir + "/seed.json",
-                             "--script", dir + "/play.script", "--clock-offset", std::to_string(offset),
-                             "--service-url", "http://127.0.0.1:9"});
-    EXPECT_EQ(game.Wait(120), 0);
-    std::string error;
-    auto store = SqlitePreferencesStore::Open(dir + "/data", &error);
-    EXPECT_TRUE(store) << error;
-    return store;
+    EXPECT_EQ(run.Play({.frames = frames,
+                        .scene = "SceneGame",
+                        .seed = seed,
+                        .script = script,
+                        .extra = {"--clock-offset", std::to_string(offset)}}),
+              0);
+    return run.Store();
 }
 
 // A stage-4 save with a finished, claimed quest day and week keyed day_key and week_key.

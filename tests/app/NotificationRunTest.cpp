@@ -3,27 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
 
 #include "platform/SqlitePreferencesStore.h"
-#include "tests/support/ChildProcess.h"
-#include "tests/support/TestPaths.h"
+#include "tests/support/GameRun.h"
 
 namespace wobble {
 namespace {
 
-const std::string kGame = std::string(WOBBLE_BINARY_DIR) + "/app/wobble-roo";
-
 // Runs the game with TZ set to zone (the game reads the zone from its environment).
-int RunIn(const char* zone, std::vector<std::string> args) {
+int RunIn(const char* zone, const test::GameRun& run, const test::GameArgs& args) {
     const char* old = std::getenv("TZ");
     const std::string saved = old ? old : "";
     setenv("TZ", zone, 1);
-    std::vector<std::string> argv = {kGame, "--headless", "--fast", "--service-url", "http://127.0.0.1:9"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    test::ChildProcess game(argv);
+    test::ChildProcess game(run.CommandLine(args));
     if (old)
         setenv("TZ", saved.c_str(), 1);
     else
@@ -40,17 +34,19 @@ TEST(NotificationRun, TheRemindersAreLeftInTheFileAtLocalTimesOfTheZone) {
     // New York changes to summer time in March: the Easter and later reminders keep their wall clock.
     for (const Zone zone : {Zone{"Asia/Tokyo", "+09:00"}, Zone{"America/New_York", "-05:00"}}) {
         SCOPED_TRACE(zone.tz);
-        const std::string dir = test::MakeTempDir("notifyrun");
-        std::ofstream(dir + "/seed.json") << R"({"isClear": 4})";
+        const test::GameRun run("notifyrun");
         // 2026-12-24 12:00 UTC as the device's time, whatever the day of the run.
         const auto now_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                                 std::chrono::system_clock::now().time_since_epoch())
                                 .count();
         const std::string offset = std::to_string(1798113600000LL - now_ms);
-        ASSERT_EQ(RunIn(zone.tz, {"--frames", "30", "--scene", "game", "--data-dir", dir, "--seed",
-                                  dir + "/seed.json", "--clock-offset", offset}),
+        ASSERT_EQ(RunIn(zone.tz, run,
+                        {.frames = 30,
+                         .scene = "game",
+                         .seed = R"({"isClear": 4})",
+                         .extra = {"--clock-offset", offset}}),
                   0);
-        const auto file = nlohmann::json::parse(test::ReadFile(dir + "/notifications.json"), nullptr, false);
+        const auto file = nlohmann::json::parse(run.DataFile("notifications.json"), nullptr, false);
         ASSERT_TRUE(file.is_object());
         std::set<int> ids;
         std::set<std::string> clock_times;
@@ -89,28 +85,25 @@ TEST(NotificationRun, TheRemindersAreLeftInTheFileAtLocalTimesOfTheZone) {
 }
 
 TEST(NotificationRun, ATapOnAReminderOpensWhatItCarries) {
-    const std::string dir = test::MakeTempDir("notifytap");
-    std::ofstream(dir + "/seed.json") << R"({"isClear": 4})";
-    ASSERT_EQ(RunIn("Asia/Tokyo",
-                    {"--frames", "20", "--scene", "game", "--data-dir", dir, "--seed", dir + "/seed.json"}),
-              0);
+    const test::GameRun run("notifytap");
+    ASSERT_EQ(RunIn("Asia/Tokyo", run, {.frames = 20, .scene = "game", .seed = R"({"isClear": 4})"}), 0);
     // The Christmas reminder carries its code: the coupon popup is up with it (closing it proves it is
     // there).
-    std::ofstream(dir + "/close.script") << "at 40 tap @PopupCoupon/pop_coupon/btn_close\n";
-    ASSERT_EQ(RunIn("Asia/Tokyo", {"--frames", "60", "--scene", "game", "--data-dir", dir,
-                                   "--tap-notification", "14", "--script", dir + "/close.script"}),
+    ASSERT_EQ(RunIn("Asia/Tokyo", run,
+                    {.frames = 60,
+                     .scene = "game",
+                     .script = "at 40 tap @PopupCoupon/pop_coupon/btn_close\n",
+                     .extra = {"--tap-notification", "14"}}),
               0);
     // The next-day reminder asks for the attendance calendar.
-    ASSERT_EQ(RunIn("Asia/Tokyo",
-                    {"--frames", "30", "--scene", "game", "--data-dir", dir, "--tap-notification", "1"}),
+    ASSERT_EQ(RunIn("Asia/Tokyo", run, {.frames = 30, .scene = "game", .extra = {"--tap-notification", "1"}}),
               0);
-    const std::string events = test::ReadFile(dir + "/analytics.jsonl");
+    const std::string events = run.Analytics();
     EXPECT_NE(events.find("\"LocalNitification-christmas-checkin\""), std::string::npos);
     EXPECT_NE(events.find("\"LocalNitification-firstFever-checkin\""), std::string::npos);
-    EXPECT_NE(test::ReadFile(dir + "/wobble.log").find("next-day reminder"), std::string::npos);
-    std::string error;
-    auto store = SqlitePreferencesStore::Open(dir, &error);
-    ASSERT_TRUE(store) << error;
+    EXPECT_NE(run.Log().find("next-day reminder"), std::string::npos);
+    auto store = run.Store();
+    ASSERT_TRUE(store);
     EXPECT_EQ(store->GetString("notification_last_tap").rfind("firstFever\t\t", 0), 0u);
 }
 

@@ -4,31 +4,16 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include <fstream>
-
 #include "platform/SqlitePreferencesStore.h"
-#include "tests/support/ChildProcess.h"
-#include "tests/support/TestPaths.h"
+#include "tests/support/GameRun.h"
 
 namespace wobble {
 namespace {
 
-const std::string kGame = std::string(WOBBLE_BINARY_DIR) + "/app/wobble-roo";
-
-// A fast headless run of the game screen on the save in dir/data (seeded when seed is given).
-int RunGame(const std::string& dir, const std::string& script, int frames, const std::string& seed,
+// A fast headless run of the game screen on the run's save (seeded when seed is given).
+int RunGame(const test::GameRun& game, const std::string& script, int frames, const std::string& seed,
             const std::vector<std::string>& extra = {}) {
-    std::ofstream(dir + "/play.script") << script;
-    std::vector<std::string> argv = {
-        kGame,  "--headless", "--fast",      "--frames", std::to_string(frames), "--scene",
-        "game", "--data-dir", dir + "/data", "--script", dir + "/play.script"};
-    if (!seed.empty()) {
-        std::ofstream(dir + "/seed.json") << seed;
-        argv.insert(argv.end(), {"--seed", dir + "/seed.json"});
-    }
-    argv.insert(argv.end(), extra.begin(), extra.end());
-    test::ChildProcess game(argv);
-    return game.Wait(120);
+    return game.Play({.frames = frames, .scene = "game", .seed = seed, .script = script, .extra = extra});
 }
 
 // Whether the switch drawn at canvas row y is on: its green track shows left of the knob; off, the
@@ -50,17 +35,11 @@ bool SwitchDrawnOn(const std::string& png, int y) {
 }
 constexpr int kSoundRowY = 306, kVibrationRowY = 514;
 
-std::unique_ptr<PreferencesStore> Save(const std::string& dir) {
-    std::string error;
-    auto store = SqlitePreferencesStore::Open(dir + "/data", &error);
-    EXPECT_TRUE(store) << error;
-    return store;
-}
-
 TEST(OptionsRun, SoundAndVibrationGoOffAndBackTheLanguageChangesAndTheScreenFollowsTheKeys) {
-    const std::string dir = test::MakeTempDir("optionsrun");
-    const std::string off = dir + "/off.png", restarted = dir + "/restarted.png", on = dir + "/on.png";
-    ASSERT_EQ(RunGame(dir,
+    const test::GameRun game("optionsrun");
+    const std::string off = game.dir + "/off.png", restarted = game.dir + "/restarted.png",
+                      on = game.dir + "/on.png";
+    ASSERT_EQ(RunGame(game,
                       "at 30 tap @UI/ui_right/btn_option\n"
                       "at 60 tap @PopupOption/pop_option/btn_mute\n"
                       "at 70 tap @PopupOption/pop_option/btn_vibration\n",
@@ -68,7 +47,7 @@ TEST(OptionsRun, SoundAndVibrationGoOffAndBackTheLanguageChangesAndTheScreenFoll
                       {"--screenshot", "95:" + off}),
               0);
     {
-        auto store = Save(dir);
+        auto store = game.Store();
         EXPECT_EQ(store->GetInt("option_mute"), 1);
         EXPECT_EQ(store->GetInt("VIBRATION", 1), 0);
     }
@@ -76,7 +55,7 @@ TEST(OptionsRun, SoundAndVibrationGoOffAndBackTheLanguageChangesAndTheScreenFoll
     EXPECT_FALSE(SwitchDrawnOn(off, kVibrationRowY));
 
     // The next start reads the switches back; both go on again, then French is picked.
-    ASSERT_EQ(RunGame(dir,
+    ASSERT_EQ(RunGame(game,
                       "at 30 tap @UI/ui_right/btn_option\n"
                       "at 60 tap @PopupOption/pop_option/btn_mute\n"
                       "at 70 tap @PopupOption/pop_option/btn_vibration\n"
@@ -88,28 +67,28 @@ TEST(OptionsRun, SoundAndVibrationGoOffAndBackTheLanguageChangesAndTheScreenFoll
     EXPECT_FALSE(SwitchDrawnOn(restarted, kVibrationRowY));
     EXPECT_TRUE(SwitchDrawnOn(on, kSoundRowY));
     EXPECT_TRUE(SwitchDrawnOn(on, kVibrationRowY));
-    auto store = Save(dir);
+    auto store = game.Store();
     EXPECT_EQ(store->GetInt("option_mute", 1), 0);
     EXPECT_EQ(store->GetInt("VIBRATION"), 1);
     EXPECT_EQ(store->GetString("option_localizing"), "fr");
-    const std::string log = test::ReadFile(dir + "/data/wobble.log");
+    const std::string log = game.Log();
     EXPECT_NE(log.find("scene: loaded SceneTitle"), std::string::npos) << log;
 }
 
 TEST(OptionsRun, TheBackKeyOnTheGameScreenAsksAndYesQuits) {
-    const std::string dir = test::MakeTempDir("exitrun");
-    ASSERT_EQ(RunGame(dir,
+    const test::GameRun game("exitrun");
+    ASSERT_EQ(RunGame(game,
                       "at 30 key back\n"
                       "at 60 tap @PopupExit/pop_exit/btn_exit_no\n"
                       "at 90 key back\n"
                       "at 120 tap @PopupExit/pop_exit/btn_exit_yes\n",
                       600, R"({"isClear": 2})"),
               0);
-    const std::string log = test::ReadFile(dir + "/data/wobble.log");
+    const std::string log = game.Log();
     EXPECT_NE(log.find("the player quit"), std::string::npos) << log;
     EXPECT_NE(log.find("stopped after 123 frames"), std::string::npos)
         << log;  // tapped on 120, released 2 later
-    const std::string events = test::ReadFile(dir + "/data/analytics.jsonl");
+    const std::string events = game.Analytics();
     const auto first = events.find("\"popExit\""), no = events.find("\"popExit-no\""),
                yes = events.find("\"popExit-yes\"");
     EXPECT_NE(first, std::string::npos);
@@ -119,8 +98,8 @@ TEST(OptionsRun, TheBackKeyOnTheGameScreenAsksAndYesQuits) {
 }
 
 TEST(OptionsRun, AResetFromOptionsLeavesAFreshGameThatKeepsTheAdRemoval) {
-    const std::string dir = test::MakeTempDir("resetrun");
-    ASSERT_EQ(RunGame(dir,
+    const test::GameRun game("resetrun");
+    ASSERT_EQ(RunGame(game,
                       "at 30 tap @UI/ui_right/btn_option\n"
                       "at 60 tap @PopupOption/pop_option/btn_reset\n"
                       "at 100 tap @PopupReset/root/btn_reset\n",
@@ -128,12 +107,12 @@ TEST(OptionsRun, AResetFromOptionsLeavesAFreshGameThatKeepsTheAdRemoval) {
                       R"({"isClear": 4, "firstName": "Pip", "petName": "Pip", "GoldManager.gem": 77,
                           "option_mute": 1, "UpgradeManager.data": "ball1=3;sec1=2", "ad_removed": 1})"),
               0);
-    auto store = Save(dir);
+    auto store = game.Store();
     EXPECT_EQ(store->GetInt("ad_removed"), 1);
     for (const char* key : {"isClear", "firstName", "petName", "GoldManager.gem", "option_mute"})
         EXPECT_FALSE(store->HasKey(key)) << key;
     EXPECT_EQ(store->GetString("UpgradeManager.data", "none"), "");
-    const std::string log = test::ReadFile(dir + "/data/wobble.log");
+    const std::string log = game.Log();
     EXPECT_NE(log.find("the game was reset; the ad removal was kept"), std::string::npos) << log;
     EXPECT_NE(log.find("scene: loaded SceneTitle"), std::string::npos) << log;
 }

@@ -4,18 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
-#include "tests/support/ChildProcess.h"
-#include "tests/support/TestPaths.h"
+#include "tests/support/GameRun.h"
 
 namespace wobble {
 namespace {
 
-const std::string kGame = std::string(WOBBLE_BINARY_DIR) + "/app/wobble-roo";
-const std::string kService = std::string(WOBBLE_BINARY_DIR) + "/service/wobble-service";
-
-struct GameRun {
+struct PromotionPlay {
     std::string log, urls, analytics;
     int exit_code = -1;
 };
@@ -27,29 +22,27 @@ std::string Entry(const std::string& name, const std::string& pic, const std::st
 
 // A title screen visit of a player past the first customisation, against a service serving list;
 // the script taps OK on the promotion and then Start.
-GameRun Play(const std::string& label, const std::string& list, const std::string& sim = "{}") {
-    const std::string dir = test::MakeTempDir(label);
-    std::ofstream(dir + "/packages.json") << list;
-    std::ofstream(dir + "/sim.json") << sim;
+PromotionPlay Play(const std::string& label, const std::string& list, const std::string& sim = "{}") {
+    const test::GameRun game(label);
+    std::ofstream(game.dir + "/packages.json") << list;
     std::string marks;
     for (int i = 0; i < 40; ++i) marks += std::string(i ? "," : "") + (i <= 31 ? "1" : "0");
-    std::ofstream(dir + "/seed.json")
-        << R"({"firstName": "Pip", "isClear": 2, "tutori_newMark": ")" << marks << "\"}";
-    std::ofstream(dir + "/play.script") << "at 90 tap @PopupCrossPromotion/root/btn_ok\n";
-    std::ofstream(dir + "/start.script") << "at 90 tap @title1/btn_start2\n";
-    test::ChildProcess service({kService, "--port", "0", "--packages", dir + "/packages.json"});
-    const std::string line = service.WaitForLine("wobble-service listening on ", 10);
-    EXPECT_FALSE(line.empty());
-    const std::string url = line.substr(std::string("wobble-service listening on ").size());
-    GameRun run;
-    for (const char* script : {"/play.script", "/start.script"}) {
-        test::ChildProcess game({kGame, "--headless", "--frames", "130", "--scene", "title", "--data-dir",
-                                 dir + "/data", "--seed", dir + "/seed.json", "--sim", dir + "/sim.json",
-                                 "--script", dir + script, "--service-url", url});
-        run.exit_code = game.Wait(120);
-        run.log = test::ReadFile(dir + "/data/wobble.log");
-        run.urls = test::ReadFile(dir + "/data/urls.jsonl");
-        run.analytics = test::ReadFile(dir + "/data/analytics.jsonl");
+    const test::ServiceProcess service({"--packages", game.dir + "/packages.json"});
+    EXPECT_FALSE(service.Url().empty());
+    PromotionPlay run;
+    for (const char* script :
+         {"at 90 tap @PopupCrossPromotion/root/btn_ok\n", "at 90 tap @title1/btn_start2\n"}) {
+        run.exit_code =
+            game.Play({.frames = 130,
+                       .scene = "title",
+                       .seed = R"({"firstName": "Pip", "isClear": 2, "tutori_newMark": ")" + marks + "\"}",
+                       .script = script,
+                       .sim = sim,
+                       .service_url = service.Url(),
+                       .fast = false});
+        run.log = game.Log();
+        run.urls = game.DataFile("urls.jsonl");
+        run.analytics = game.Analytics();
         // Tapping OK stops the run with an error when the popup is not on show; then the title is checked.
         if (run.exit_code == 0) break;
     }
@@ -57,7 +50,7 @@ GameRun Play(const std::string& label, const std::string& list, const std::strin
 }
 
 TEST(PromotionRun, ShownWithItsPictureAndItsStoreLinkOpened) {
-    const GameRun run =
+    const PromotionPlay run =
         Play("promorun_ok",
              "[" + Entry("rooracer", "rooracer.png", "market://details?id=com.tovelund.rooracer") + "]");
     ASSERT_EQ(run.exit_code, 0) << run.log;
@@ -66,7 +59,7 @@ TEST(PromotionRun, ShownWithItsPictureAndItsStoreLinkOpened) {
 }
 
 TEST(PromotionRun, AMissingPictureLeavesNoPopupAndStartStillWorks) {
-    const GameRun run =
+    const PromotionPlay run =
         Play("promorun_nopic", "[" + Entry("ghost", "nothere.png", "https://store.example/ghost") + "]");
     ASSERT_EQ(run.exit_code, 0) << run.log;
     EXPECT_NE(run.log.find("no picture for ghost"), std::string::npos) << run.log;
@@ -77,7 +70,8 @@ TEST(PromotionRun, AMissingPictureLeavesNoPopupAndStartStillWorks) {
 TEST(PromotionRun, APlainHttpLinkIsNotOpenedAndAnInstalledAppIsPassedOver) {
     const std::string list = "[" + Entry("cantower", "cantower.png", "https://store.example/cantower") + "," +
                              Entry("gemgarden", "gemgarden.png", "http://store.example/gemgarden") + "]";
-    const GameRun run = Play("promorun_http", list, R"({"device": {"installed": "com.tovelund.cantower"}})");
+    const PromotionPlay run =
+        Play("promorun_http", list, R"({"device": {"installed": "com.tovelund.cantower"}})");
     ASSERT_EQ(run.exit_code, 0) << run.log;
     EXPECT_NE(run.analytics.find("\"CrossPromotion-gemgarden-click\""), std::string::npos) << run.analytics;
     EXPECT_EQ(run.analytics.find("CrossPromotion-cantower"), std::string::npos);

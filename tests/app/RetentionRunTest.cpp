@@ -4,7 +4,6 @@
 // pays what it offered.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 
 #include "economy/TimeSync.h"
@@ -12,14 +11,12 @@
 #include "platform/SqlitePreferencesStore.h"
 #include "platform/TextNumbers.h"
 #include "service/ServiceServer.h"
-#include "tests/support/ChildProcess.h"
+#include "tests/support/GameRun.h"
 #include "tests/support/RunningService.h"
-#include "tests/support/TestPaths.h"
 
 namespace wobble {
 namespace {
 
-const std::string kGame = std::string(WOBBLE_BINARY_DIR) + "/app/wobble-roo";
 constexpr std::int64_t kWednesdayNoon = 1767787200000;  // 2026-01-07 12:00 UTC
 const int kDay = UtcKey::DayKey(kWednesdayNoon);
 
@@ -32,20 +29,16 @@ struct PlayedRun {
 PlayedRun Play(const std::string& name, const std::string& seed, const std::string& script, int frames) {
     test::RunningService service(std::make_unique<service::ServiceServer>(),
                                  {.now_ms = [] { return kWednesdayNoon; }});
-    const std::string dir = test::MakeTempDir(name);
-    std::ofstream(dir + "/seed.json") << seed;
-    std::ofstream(dir + "/play.script") << script;
+    const test::GameRun game(name);
     const auto offset = kWednesdayNoon - SystemClock().UtcNowMs();
-    test::ChildProcess game({kGame, "--headless", "--fast", "--frames", std::to_string(frames), "--scene",
-                             "SceneGame", "--data-dir", dir + "/data", "--seed", dir + "/seed.json",
-                             "--script", dir + "/play.script", "--clock-offset", std::to_string(offset),
-                             "--service-url", "http://127.0.0.1:" + std::to_string(service.Port())});
-    EXPECT_EQ(game.Wait(120), 0);
-    std::string error;
-    PlayedRun run{SqlitePreferencesStore::Open(dir + "/data", &error),
-                  test::ReadFile(dir + "/data/analytics.jsonl")};
-    EXPECT_TRUE(run.store) << error;
-    return run;
+    EXPECT_EQ(game.Play({.frames = frames,
+                         .scene = "SceneGame",
+                         .seed = seed,
+                         .script = script,
+                         .service_url = "http://127.0.0.1:" + std::to_string(service.Port()),
+                         .extra = {"--clock-offset", std::to_string(offset)}}),
+              0);
+    return PlayedRun{game.Store(), game.Analytics()};
 }
 
 std::string AttendSeed(int total, int last_day) {

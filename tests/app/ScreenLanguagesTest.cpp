@@ -42,6 +42,7 @@
 #include "progression/PopupLv20.h"
 #include "progression/PopupUpgrade.h"
 #include "progression/ViewEnding2.h"
+#include "progression/ViewUpgradeSlot.h"
 #include "scene/PopupCustom.h"
 #include "scene/SceneGame.h"
 #include "services/CSVParser.h"
@@ -288,6 +289,17 @@ const std::vector<ScreenCase>& Screens() {
          [](const ScreenKit&) { PopupUpgrade::Create(); }},
         {"upgrade", kPlayingSave, "SceneGame", "PopupUpgrade",
          [](const ScreenKit&) { PopupUpgrade::Create(); }},
+        // The popups' own messages, caught while they move (a not-enough message lasts half a second).
+        {"upgrade_not_enough", kPlayingSave, "SceneGame", "PopupUpgrade",
+         [](const ScreenKit&) { PopupUpgrade::Create()->PlayNotEnough(); }, 3},
+        {"upgrade_complete", kPlayingSave, "SceneGame", "PopupUpgrade",
+         [](const ScreenKit&) {
+             std::vector<ViewUpgradeSlot*> slots;
+             PopupUpgrade::Create()->node()->GetComponentsInChildren(slots);
+             ASSERT_FALSE(slots.empty());
+             PopupUpgrade::pop->PlayUpgradeComplete(*slots.front());
+         },
+         12},
         {"lv20_ball", kPlayingSave, "SceneGame", "PopupLv20",
          [](const ScreenKit&) { PopupLv20::Open(UpgradeDefine::AR_TYPE()[0]); }},
         {"lv20_sec", kPlayingSave, "SceneGame", "PopupLv20",
@@ -313,6 +325,21 @@ const std::vector<ScreenCase>& Screens() {
         {"key_shop", PlayingSave(20), "SceneGame", "PopupKey", [](const ScreenKit&) { PopupKey::Create(); }},
         {"escape_offer", PlayingSave(20), "SceneGame", "PopupEscape2",
          [](const ScreenKit&) { PopupEscape2::Create([] {}); }},
+        {"key_shop_not_enough", PlayingSave(20), "SceneGame", "PopupKey",
+         [](const ScreenKit& kit) {
+             PopupKey* shop = PopupKey::Create();
+             kit.frames(30);  // opened
+             shop->OnNotEnoughKey();
+         },
+         3},
+        // No gems for the doubled escape.
+        {"escape_not_enough_gems", PlayingSave(20), "SceneGame", "PopupEscape2",
+         [](const ScreenKit& kit) {
+             PopupEscape2* offer = PopupEscape2::Create([] {});
+             kit.frames(30);
+             offer->OnClickDouble();
+         },
+         3},
         {"gift_waiting", kPlayingSave, "SceneGame", "PopupGift",
          [](const ScreenKit&) {
              GameData::SetTimeFever(GameData::GetTime());

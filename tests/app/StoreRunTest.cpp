@@ -3,41 +3,34 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "platform/SqlitePreferencesStore.h"
-#include "tests/support/ChildProcess.h"
-#include "tests/support/TestPaths.h"
+#include "tests/support/GameRun.h"
 
 namespace wobble {
 namespace {
-
-const std::string kGame = std::string(WOBBLE_BINARY_DIR) + "/app/wobble-roo";
 
 class StoreRun : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = test::MakeTempDir("store-run");
-        service = std::make_unique<test::ChildProcess>(std::vector<std::string>{
-            std::string(WOBBLE_BINARY_DIR) + "/service/wobble-service", "--port", "0", "--receipt-key",
-            WOBBLE_STORE_RECEIPT_KEY, "--orders", dir + "/orders.json"});
-        const std::string line = service->WaitForLine("wobble-service listening on ", 20);
-        ASSERT_FALSE(line.empty());
-        url = line.substr(line.rfind(' ') + 1);
+        service = std::make_unique<test::ServiceProcess>(std::vector<std::string>{
+            "--receipt-key", WOBBLE_STORE_RECEIPT_KEY, "--orders", dir + "/orders.json"});
+        ASSERT_FALSE(service->Url().empty());
     }
     // One headless run of the game screen with this scenario and script; its exit code. Today's calendar
     // is already claimed, so nothing opens by itself over the shop.
     int Play(const std::string& data, const std::string& scenario, const std::string& script) {
-        std::ofstream(dir + "/sim.json") << scenario;
-        std::ofstream(dir + "/buy.script") << script;
-        std::ofstream(dir + "/seed.json") << R"({"isClear": 4, "firstName": "Pip", "petName": "Pip",
-            "attend-migrated": 1, "attend-total": 1, "attend-day-key": )"
-                                          << std::time(nullptr) / 86400 << "}";
-        test::ChildProcess game({kGame, "--headless", "--fast", "--frames", "300", "--scene", "game",
-                                 "--data-dir", data, "--seed", dir + "/seed.json", "--sim", dir + "/sim.json",
-                                 "--script", dir + "/buy.script", "--service-url", url});
-        return game.Wait(120);
+        const test::GameRun game("store-run-play", data);
+        return game.Play({.frames = 300,
+                          .scene = "game",
+                          .seed = R"({"isClear": 4, "firstName": "Pip", "petName": "Pip",
+                                      "attend-migrated": 1, "attend-total": 1, "attend-day-key": )" +
+                                  std::to_string(std::time(nullptr) / 86400) + "}",
+                          .script = script,
+                          .sim = scenario,
+                          .service_url = service->Url()});
     }
     std::vector<std::string> OrderStates() {
         std::vector<std::string> states;
@@ -53,8 +46,8 @@ protected:
         EXPECT_EQ(store->GetInt("ad_removed"), 1);
     }
 
-    std::string dir, url;
-    std::unique_ptr<test::ChildProcess> service;
+    std::string dir;
+    std::unique_ptr<test::ServiceProcess> service;
 };
 
 // The shop from the game screen's purchase button, then the 500-gem pack's row.

@@ -5,8 +5,8 @@
 
 #include "economy/TimeSync.h"
 #include "platform/CurlHttpClient.h"
-#include "tests/support/ChildProcess.h"
 #include "tests/support/GameFixture.h"
+#include "tests/support/GameRun.h"
 #include "tests/support/ScriptedServer.h"
 
 namespace wobble {
@@ -46,10 +46,9 @@ protected:
 };
 
 TEST_F(TimeSyncNetworkTest, RealServiceSetsTheClock) {
-    test::ChildProcess service({std::string(WOBBLE_BINARY_DIR) + "/service/wobble-service", "--port", "0"});
-    const std::string line = service.WaitForLine("wobble-service listening on ", 10);
-    ASSERT_FALSE(line.empty());
-    UseService(line.substr(std::string("wobble-service listening on ").size()));
+    const test::ServiceProcess service;
+    ASSERT_FALSE(service.Url().empty());
+    UseService(service.Url());
     TimeSync::Init();
     ASSERT_TRUE(WaitForFetch());
     EXPECT_TRUE(TimeSync::IsEnable());

@@ -16,6 +16,7 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool Running() const { return pid_ > 0; }
+    pid_t Pid() const { return pid_; }
     // Reads stdout until a line starting with prefix arrives; "" when the child ends or time runs out.
     std::string WaitForLine(const std::string& prefix, double max_wall_sec);
     // Waits for the exit; the exit code, or -1 on timeout (then the child is killed), -2 on a signal.
