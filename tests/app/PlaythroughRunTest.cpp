@@ -202,9 +202,9 @@ void PlayThrough(const std::string& pictures, std::vector<std::string>* kept) {
                   .extra = {"--fixed-dt", "0.05"}},
                  {{80, "milestone_prompt"}});
     if (::testing::Test::HasFatalFailure()) return;
-    // The 100-gold prompt came with the feeding after the escape; this is the next one.
+    // The calendar that opens as the escape ends covers the feeding tap after it, so this is the first prompt.
     EXPECT_EQ(game.CountEvent("PopAsk-100"), 1);
-    EXPECT_EQ(game.CountEvent("PopAsk-1000-yes"), 1);
+    EXPECT_EQ(game.CountEvent("PopAsk-100-yes"), 1);
 
     // The 500-gem pack bought on the store sheet; its confirmation is lost on the way, so the next start
     // finds the order still open and closes it without a second grant.
