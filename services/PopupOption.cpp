@@ -1,6 +1,7 @@
 #include "services/PopupOption.h"
 
 #include "economy/GameData.h"
+#include "monetisation/ShopBonus.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
 #include "platform/scene/Template.h"
@@ -112,9 +113,10 @@ void PopupOption::OnEnableChild() {
     bind(std::string("pop_option/") + kNotifiButton, [](PopupOption& p) { p.OnClickNotifi(); });
     bind("pop_option/btn_local", [](PopupOption& p) { p.OnClickLocal(); });
     bind("pop_option/btn_reset", [](PopupOption& p) { p.OnClickReset(); });
-    bind("pop_option/btn_youtube_circle", [](PopupOption&) { OpenLink(kVideoChannelUrl, nullptr); });
+    // The same pages as the bonus gifts' links; the web site is the game's page (the share link).
+    bind("pop_option/btn_youtube_circle", [](PopupOption&) { OpenLink(YoutubeButton::ChannelUrl(), nullptr); });
     bind("pop_option/btn_facebook_circle",
-         [](PopupOption&) { OpenLink(kSocialPageUrl, "game-link-facebook"); });
+         [](PopupOption&) { OpenLink(LikeButton::PageUrl(), "game-link-facebook"); });
     bind("pop_option/btn_more",
          [](PopupOption&) { OpenLink(Services::Settings().share_url, "game-link-more"); });
     if (Node* bonus = root.Find("pop_option/shop_bonus")) {

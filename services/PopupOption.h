@@ -1,5 +1,5 @@
 #pragma once
-// The options popup: the sound, music, vibration and reminder switches, the language picker, the maker's
+// The options popup: the sound, music, vibration and reminder switches, the language picker, the game's
 // pages, the coupon entry and the full reset. OptionButton opens it from the game screen.
 #include <functional>
 #include <string>
@@ -13,9 +13,6 @@ namespace wobble {
 class PopupOption : public PopupBase {
 public:
     static constexpr const char* kName = "PopupOption";
-    // The maker's pages; the web site is the game's page (the share link, a build setting).
-    static constexpr const char* kVideoChannelUrl = "https://wobbleroo.example/videos";
-    static constexpr const char* kSocialPageUrl = "https://wobbleroo.example/community";
     // Grey of a switch that is off (every graphic under it; alpha kept).
     static constexpr float kGrey = 0.45f;
 

@@ -4,6 +4,7 @@
 
 #include "app/Boot.h"
 #include "economy/GameData.h"
+#include "monetisation/ShopBonus.h"
 #include "platform/scene/Input.h"
 #include "platform/scene/World.h"
 #include "platform/ui/Image.h"
@@ -208,14 +209,14 @@ TEST_F(PopupOptionTest, TheCouponPopupHidesOptionsUntilItCloses) {
     EXPECT_TRUE(Visible(&again));
 }
 
-TEST_F(PopupOptionTest, LinksOpenTheMakersPagesInTheBrowser) {
+TEST_F(PopupOptionTest, LinksOpenTheBonusPagesAndTheWebSiteInTheBrowser) {
     struct Case {
         const char* button;
         std::string url;
         const char* event;  // nullptr: none
     };
-    const Case cases[] = {{"btn_youtube_circle", PopupOption::kVideoChannelUrl, nullptr},
-                          {"btn_facebook_circle", PopupOption::kSocialPageUrl, "game-link-facebook"},
+    const Case cases[] = {{"btn_youtube_circle", YoutubeButton::ChannelUrl(), nullptr},
+                          {"btn_facebook_circle", LikeButton::PageUrl(), "game-link-facebook"},
                           {"btn_more", Services::Settings().share_url, "game-link-more"}};
     PopupOption& popup = Open();
     for (const Case& c : cases) {
