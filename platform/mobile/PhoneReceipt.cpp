@@ -1,6 +1,7 @@
 #include "platform/mobile/PhoneReceipt.h"
 
 #include <openssl/bio.h>
+#include <openssl/evp.h>
 #include <openssl/pkcs7.h>
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
@@ -166,6 +167,21 @@ bool PlayReceiptHolds(std::string_view payload_and_signature, const SignatureChe
     return JsonText(payload, "tx") == PlayTransactionId(original_json) &&
            JsonText(payload, "product") == PlayProduct(original) &&
            JsonText(payload, "state") == (PlayPaid(original) ? "purchased" : "pending");
+}
+
+bool PlaySignatureHolds(std::string_view licence_key_base64, const std::string& data,
+                        std::string_view signature_base64) {
+    const auto key_der = DecodeBase64(licence_key_base64);
+    const auto signature = DecodeBase64(signature_base64);
+    if (data.empty() || !key_der || key_der->empty() || !signature || signature->empty()) return false;
+    const auto* k = reinterpret_cast<const unsigned char*>(key_der->data());
+    OpenSslPtr<EVP_PKEY, EVP_PKEY_free> key(d2i_PUBKEY(nullptr, &k, static_cast<long>(key_der->size())));
+    OpenSslPtr<EVP_MD_CTX, EVP_MD_CTX_free> ctx(EVP_MD_CTX_new());
+    if (!key || EVP_PKEY_base_id(key.get()) != EVP_PKEY_RSA || !ctx ||
+        EVP_DigestVerifyInit(ctx.get(), nullptr, EVP_sha1(), nullptr, key.get()) != 1)
+        return false;
+    return EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature->data()), signature->size(),
+                            reinterpret_cast<const unsigned char*>(data.data()), data.size()) == 1;
 }
 
 std::string AppStoreReceipt(const std::string& transaction_id, const std::string& product_id,

@@ -26,6 +26,11 @@ std::string PlayTransactionId(const std::string& original_json);
 using SignatureCheck = std::function<bool(const std::string& data, const std::string& signature_base64)>;
 bool PlayReceiptHolds(std::string_view payload_and_signature, const SignatureCheck& verify);
 
+// Play's signature: SHA1withRSA over data under the app's licence key (base64 DER public key, as the Play
+// console shows it). False on an empty or unreadable key, data or signature.
+bool PlaySignatureHolds(std::string_view licence_key_base64, const std::string& data,
+                        std::string_view signature_base64);
+
 // ---- App Store: the app's receipt (PKCS #7 signed by Apple) holds every in-app purchase.
 
 // The verifier's receipt for a StoreKit transaction, with the app receipt (base64) as its signature.

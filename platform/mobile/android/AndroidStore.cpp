@@ -194,11 +194,7 @@ std::unique_ptr<StoreService> MakeAndroidStore() { return std::make_unique<Andro
 
 bool AndroidReceiptHolds(const std::string& payload_and_signature) {
     return PlayReceiptHolds(payload_and_signature, [](const std::string& data, const std::string& signature) {
-        JNIEnv* env = jni::Env();
-        jni::LocalFrame frame(env);
-        return jni::CallStaticBool(kBridge, "verify", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)Z",
-                                   jni::Java(env, WOBBLE_PLAY_LICENSE_KEY), jni::Java(env, data),
-                                   jni::Java(env, signature));
+        return PlaySignatureHolds(WOBBLE_PLAY_LICENSE_KEY, data, signature);
     });
 }
 

@@ -152,6 +152,50 @@ TEST(AppStoreReceiptTest, HoldsOnlyForASignedReceiptOfThisAppWithThatPurchase) {
     EXPECT_FALSE(check("1001", "pet.gem500", "not base64!", apple, "com.wobbleroo.pet"));
 }
 
+std::string Base64(const unsigned char* bytes, int n) {
+    std::string b64(4 * ((n + 2) / 3) + 1, '\0');
+    b64.resize(EVP_EncodeBlock(reinterpret_cast<unsigned char*>(b64.data()), bytes, n));
+    return b64;
+}
+
+// A licence key as the Play console gives it (base64 DER) and Play's SHA1withRSA signature under it.
+struct PlayKey {
+    EVP_PKEY* key = EVP_RSA_gen(1024);
+    ~PlayKey() { EVP_PKEY_free(key); }
+    std::string LicenceKey() const {
+        unsigned char* out = nullptr;
+        const int n = i2d_PUBKEY(key, &out);
+        std::string b64 = Base64(out, n);
+        OPENSSL_free(out);
+        return b64;
+    }
+    std::string Sign(const std::string& data) const {
+        EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+        std::size_t n = 0;
+        EVP_DigestSignInit(ctx, nullptr, EVP_sha1(), nullptr, key);
+        EVP_DigestSign(ctx, nullptr, &n, reinterpret_cast<const unsigned char*>(data.data()), data.size());
+        std::string sig(n, '\0');
+        EVP_DigestSign(ctx, reinterpret_cast<unsigned char*>(sig.data()), &n,
+                       reinterpret_cast<const unsigned char*>(data.data()), data.size());
+        EVP_MD_CTX_free(ctx);
+        return Base64(reinterpret_cast<const unsigned char*>(sig.data()), static_cast<int>(n));
+    }
+};
+
+TEST(PlayReceiptTest, TheSignatureHoldsOnlyForTheDataUnderTheLicenceKey) {
+    const PlayKey play, stranger;
+    const std::string data = R"({"orderId":"GPA.1","productId":"pet.gem500","purchaseState":0})";
+    const std::string signature = play.Sign(data);
+    EXPECT_TRUE(PlaySignatureHolds(play.LicenceKey(), data, signature));
+    EXPECT_FALSE(PlaySignatureHolds(play.LicenceKey(), data + " ", signature));
+    EXPECT_FALSE(PlaySignatureHolds(stranger.LicenceKey(), data, signature));
+    EXPECT_FALSE(PlaySignatureHolds(play.LicenceKey(), data, stranger.Sign(data)));
+    EXPECT_FALSE(PlaySignatureHolds("", data, signature));
+    EXPECT_FALSE(PlaySignatureHolds("not a key", data, signature));
+    EXPECT_FALSE(PlaySignatureHolds(play.LicenceKey(), data, ""));
+    EXPECT_FALSE(PlaySignatureHolds(play.LicenceKey(), "", play.Sign("")));
+}
+
 TEST(AppStoreReceiptTest, Base64) {
     EXPECT_EQ(DecodeBase64("aGk="), "hi");
     EXPECT_EQ(DecodeBase64("aGk"), "hi");

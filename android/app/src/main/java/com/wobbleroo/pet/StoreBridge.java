@@ -1,7 +1,6 @@
 package com.wobbleroo.pet;
 
 import android.app.Activity;
-import android.util.Base64;
 
 import com.android.billingclient.api.AcknowledgePurchaseParams;
 import com.android.billingclient.api.BillingClient;
@@ -19,10 +18,6 @@ import org.json.JSONArray;
 import org.json.JSONException;
 import org.json.JSONObject;
 
-import java.security.KeyFactory;
-import java.security.PublicKey;
-import java.security.Signature;
-import java.security.spec.X509EncodedKeySpec;
 import java.util.ArrayList;
 import java.util.List;
 import java.util.Map;
@@ -30,7 +25,7 @@ import java.util.concurrent.ConcurrentHashMap;
 
 /**
  * Google Play Billing for the game (platform/mobile/android/AndroidStore.cpp). Purchases go to the game
- * as Play gives them, original JSON and signature; the game checks the signature (verify) and grants
+ * as Play gives them, original JSON and signature; the game checks Play's signature itself and grants
  * before it confirms: consume for consumables, acknowledge for the ad removal.
  */
 final class StoreBridge {
@@ -184,20 +179,5 @@ final class StoreBridge {
                 }
                 nativePurchases(out.toString(), ok);
             });
-    }
-
-    // Play's signature over the purchase data: SHA1withRSA under the app's licence key.
-    static boolean verify(String base64PublicKey, String data, String signatureBase64) {
-        if (base64PublicKey.isEmpty() || data.isEmpty() || signatureBase64.isEmpty()) return false;
-        try {
-            PublicKey key = KeyFactory.getInstance("RSA").generatePublic(
-                new X509EncodedKeySpec(Base64.decode(base64PublicKey, Base64.DEFAULT)));
-            Signature check = Signature.getInstance("SHA1withRSA");
-            check.initVerify(key);
-            check.update(data.getBytes("UTF-8"));
-            return check.verify(Base64.decode(signatureBase64, Base64.DEFAULT));
-        } catch (Exception e) {
-            return false;
-        }
     }
 }
